@@ -1,0 +1,170 @@
+// Runs the built drux binary on each case folder under tests/e2e and compares its
+// standard output, standard error and exit status exactly.
+//
+// A case is a folder holding a file `args` (one argument a line). Optional files:
+//   in/      copied into a fresh working directory, where drux runs
+//   setup    a shell script run in that directory first (git init, chmod, ...)
+//   env      KEY=VALUE lines added to the environment ("KEY=" clears KEY)
+//   stdout, stderr, status   the expected output (absent: empty, empty, 0)
+//   out/     files that must stand in the working directory afterwards, byte for byte
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+RunResult run(const std::vector<std::string>& args, const fs::path& cwd,
+              const std::map<std::string, std::string>& env_changes) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]); close(out_pipe[1]); close(err_pipe[0]); close(err_pipe[1]);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const auto& [key, value] : env_changes) {
+      if (value.empty()) unsetenv(key.c_str());
+      else setenv(key.c_str(), value.c_str(), 1);
+    }
+    std::vector<char*> argv;
+    std::string binary = DRUX_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  RunResult result;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[65536];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return result;
+}
+
+std::vector<std::string> find_cases() {
+  std::vector<std::string> cases;
+  fs::path root = DRUX_E2E_DIR;
+  if (!fs::exists(root)) return cases;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && entry.path().filename() == "args" &&
+        entry.path().parent_path().filename() != "in")
+      cases.push_back(fs::relative(entry.path().parent_path(), root).string());
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+class EndToEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EndToEnd, MatchesExpectedOutput) {
+  fs::path dir = fs::path(DRUX_E2E_DIR) / GetParam();
+  SCOPED_TRACE(dir.string());
+  std::string tmpl = (fs::temp_directory_path() / "drux-e2e-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  fs::path work = tmpl;
+  if (fs::exists(dir / "in")) fs::copy(dir / "in", work, fs::copy_options::recursive);
+  if (fs::exists(dir / "setup")) {
+    std::string command = "cd '" + work.string() + "' && sh '" + (dir / "setup").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "setup failed";
+  }
+  std::map<std::string, std::string> env;
+  if (fs::exists(dir / "env")) {
+    for (const auto& line : read_lines(dir / "env")) {
+      auto eq = line.find('=');
+      if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  RunResult result = run(read_lines(dir / "args"), work, env);
+  std::string expected_out = fs::exists(dir / "stdout") ? read_file(dir / "stdout") : "";
+  std::string expected_err = fs::exists(dir / "stderr") ? read_file(dir / "stderr") : "";
+  int expected_status = fs::exists(dir / "status") ? std::stoi(read_file(dir / "status")) : 0;
+  EXPECT_EQ(result.out, expected_out) << "stdout differs";
+  EXPECT_EQ(result.err, expected_err) << "stderr differs";
+  EXPECT_EQ(result.status, expected_status) << "exit status differs";
+  if (fs::exists(dir / "out")) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "out")) {
+      if (!entry.is_regular_file()) continue;
+      fs::path rel = fs::relative(entry.path(), dir / "out");
+      EXPECT_EQ(read_file(work / rel), read_file(entry.path())) << "file " << rel.string() << " differs";
+    }
+  }
+  std::error_code ignored;
+  fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(work, ignored);
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(find_cases()), case_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EndToEnd);
+
+}  // namespace
