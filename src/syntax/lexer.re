@@ -1,11 +1,105 @@
-// Placeholder lexer source; replaced by the real token rules.
+// The CMake token rules as an re2c state machine. re2c works on UTF-8 here, so the
+// character classes below are sets of code points and a match never splits a
+// character. The end of the text is found by offset (the `$` rule), never by a NUL
+// sentinel: NUL is an ordinary unquoted-argument byte.
+//
+// The state machine decides the token kind from the first characters; bracket forms,
+// line comments and quoted arguments are then finished by byte searches.
+
+#include "syntax/lexer.hpp"
+
+#include <cstring>
+#include <string>
+
 namespace drux {
-int lexer_placeholder(const char* YYCURSOR) {
+
+std::uint32_t Lexer::bracket_end(std::size_t from, std::size_t level) const {
+  std::string closing(level + 2, '=');
+  closing.front() = ']';
+  closing.back() = ']';
+  std::size_t found = text_.find(closing, from);
+  if (found == std::string_view::npos) return static_cast<std::uint32_t>(text_.size());
+  return static_cast<std::uint32_t>(found + closing.size());
+}
+
+std::uint32_t Lexer::quoted_end() const {
+  // Byte-wise: an escape takes the byte after the backslash, and the remaining bytes
+  // of a multi-byte character are neither a quote nor a backslash, so this is the
+  // same as stepping by characters.
+  const char* data = text_.data();
+  std::size_t size = text_.size();
+  for (std::size_t i = start_ + 1; i < size; ++i) {
+    char c = data[i];
+    if (c == '"') return static_cast<std::uint32_t>(i + 1);
+    if (c == '\\') ++i;  // past the end when the backslash is last: unclosed
+  }
+  return 0;
+}
+
+LexResult Lexer::lex() {
+  const std::size_t limit = text_.size();
+  if (start_ >= limit) return LexResult::END;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.data());
+  std::size_t cursor = start_;
+  std::size_t marker = cursor;
+  (void)marker;
+
   /*!re2c
+    re2c:api = custom;
+    re2c:api:style = free-form;
     re2c:yyfill:enable = 0;
+    re2c:eof = 0;
     re2c:define:YYCTYPE = "unsigned char";
-    "a" { return 1; }
-    * { return 0; }
+    re2c:define:YYPEEK = "(cursor < limit ? data[cursor] : 0)";
+    re2c:define:YYSKIP = "++cursor;";
+    re2c:define:YYBACKUP = "marker = cursor;";
+    re2c:define:YYRESTORE = "cursor = marker;";
+    re2c:define:YYLESSTHAN = "(limit - cursor < @@)";
+
+    space          = [ \t\r\n];
+    // Vertical tab, form feed and the non-ASCII White_Space characters: no token rule
+    // takes them, each is an error of its own.
+    other_space    = [\x0B\x0C\x85\xA0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000];
+    unquoted_char  = [^ \t\r\n\x0B\x0C\x85\xA0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000()#"\\[\]];
+    escape         = "\\" [^];
+    bracket_open   = "[" "="* "[";
+    comment_open   = "#" bracket_open;
+
+    $                        { return LexResult::END; }
+    space+                   { end_ = static_cast<std::uint32_t>(cursor); return LexResult::WHITESPACE; }
+    comment_open             {
+                               end_ = bracket_end(cursor, cursor - start_ - 3);
+                               return LexResult::COMMENT;
+                             }
+    "#"                      {
+                               // A line comment stops before the line feed; a carriage
+                               // return before it belongs to the comment.
+                               const void* lf = std::memchr(data + cursor, '\n', limit - cursor);
+                               end_ = static_cast<std::uint32_t>(
+                                   lf ? static_cast<const unsigned char*>(lf) - data : limit);
+                               return LexResult::COMMENT;
+                             }
+    bracket_open             {
+                               end_ = bracket_end(cursor, cursor - start_ - 2);
+                               return LexResult::BRACKET_ARGUMENT;
+                             }
+    "[" "="*                 { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
+    "("                      { end_ = static_cast<std::uint32_t>(cursor); return LexResult::L_PAREN; }
+    ")"                      { end_ = static_cast<std::uint32_t>(cursor); return LexResult::R_PAREN; }
+    "\""                     {
+                               std::uint32_t end = quoted_end();
+                               if (end == 0) {
+                                 end_ = static_cast<std::uint32_t>(limit);
+                                 return LexResult::ERROR_SPAN;
+                               }
+                               end_ = end;
+                               return LexResult::QUOTED_ARGUMENT;
+                             }
+    (unquoted_char | escape)+ { end_ = static_cast<std::uint32_t>(cursor); return LexResult::UNQUOTED_ARGUMENT; }
+    "]" | other_space        { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
+    // A backslash that ends the text, or a byte that starts no UTF-8 character.
+    *                        { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
   */
 }
+
 }  // namespace drux

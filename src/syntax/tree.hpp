@@ -150,6 +150,11 @@ class SyntaxTree {
 class TreeBuilder {
  public:
   explicit TreeBuilder(std::string text);
+  /// The text being built over; it stays at the same address until `finish`, and
+  /// then belongs to the tree.
+  std::string_view text() const { return data_->text; }
+  /// Room for `count` tokens, to spare the vector its growth steps.
+  void reserve_tokens(std::size_t count) { data_->tokens.reserve(count); }
   /// Appends a token of `kind` covering [start, end) of the text.
   void token(SyntaxKind kind, std::uint32_t start, std::uint32_t end);
   void start_command();
@@ -163,7 +168,8 @@ class TreeBuilder {
 
 /// The indented dump of a tree: one line per node or token in preorder, two spaces
 /// per level, `KIND@start..end`, tokens followed by their quoted, escaped and
-/// shortened text. Every line ends with a line feed.
+/// shortened text. Every line ends with a line feed; nothing follows the last line
+/// (the empty line that `drux parse` prints after the dump is the caller's).
 std::string dump_tree(const SyntaxTree& tree);
 
 }  // namespace drux

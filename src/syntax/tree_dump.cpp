@@ -1,0 +1,158 @@
+// The indented tree dump of `drux parse`.
+
+#include <unicode/uchar.h>
+
+#include <string>
+
+#include "syntax/tree.hpp"
+
+namespace drux {
+namespace {
+
+constexpr std::size_t kMaxShownBytes = 24;
+constexpr std::size_t kCutBytes = 21;
+
+bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+/// Decodes the UTF-8 character at `text[i]` and sets `length` to its byte count.
+/// Returns -1 (with length 1) for a byte that starts no well-formed character.
+UChar32 decode_at(std::string_view text, std::size_t i, std::size_t& length) {
+  auto byte = static_cast<unsigned char>(text[i]);
+  length = 1;
+  if (byte < 0x80) return byte;
+  std::size_t count;
+  UChar32 code;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    count = 2;
+    code = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    count = 3;
+    code = byte & 0x0F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    count = 4;
+    code = byte & 0x07;
+  } else {
+    return -1;
+  }
+  if (i + count > text.size()) return -1;
+  for (std::size_t k = 1; k < count; ++k) {
+    auto next = static_cast<unsigned char>(text[i + k]);
+    if (!is_continuation_byte(next)) return -1;
+    code = (code << 6) | (next & 0x3F);
+  }
+  // Overlong forms and code points past U+10FFFF are not characters.
+  if ((count == 3 && code < 0x800) || (count == 4 && (code < 0x10000 || code > 0x10FFFF))) return -1;
+  length = count;
+  return code;
+}
+
+bool shown_escaped(UChar32 c) {
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+      return true;
+    case U_SPACE_SEPARATOR:
+      return c != ' ';
+    default:
+      return u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND);
+  }
+}
+
+void append_hex(std::string& out, unsigned value) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = "0123456789abcdef"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (n > 0) out += digits[--n];
+}
+
+/// Appends `text` as a double-quoted string with escapes.
+void append_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t length;
+    UChar32 c = decode_at(text, i, length);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case 0: out += "\\0"; break;
+      case -1:
+        // Not UTF-8 (the driver never passes such text): show the raw byte value.
+        out += "\\x";
+        if (static_cast<unsigned char>(text[i]) < 0x10) out += '0';
+        append_hex(out, static_cast<unsigned char>(text[i]));
+        break;
+      default:
+        if (shown_escaped(c)) {
+          out += "\\u{";
+          append_hex(out, static_cast<unsigned>(c));
+          out += '}';
+        } else {
+          out.append(text.substr(i, length));
+        }
+        break;
+    }
+    i += length;
+  }
+  out += '"';
+}
+
+void append_line_start(std::string& out, int depth, SyntaxKind kind, TextRange range) {
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  out += kind_name(kind);
+  out += '@';
+  out += std::to_string(range.start);
+  out += "..";
+  out += std::to_string(range.end);
+}
+
+void append_token(std::string& out, int depth, const SyntaxToken& token) {
+  append_line_start(out, depth, token.kind(), token.range());
+  out += ' ';
+  std::string_view text = token.text();
+  if (text.size() <= kMaxShownBytes) {
+    append_quoted(out, text);
+  } else {
+    // Cut at the first character start from byte 21 on, so no character is split.
+    std::size_t cut = kCutBytes;
+    while (cut < kMaxShownBytes && is_continuation_byte(static_cast<unsigned char>(text[cut]))) ++cut;
+    std::string shortened(text.substr(0, cut));
+    shortened += " ...";
+    append_quoted(out, shortened);
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+std::string dump_tree(const SyntaxTree& tree) {
+  std::string out;
+  SyntaxNode root = tree.root();
+  append_line_start(out, 0, SyntaxKind::ROOT, root.range());
+  out += '\n';
+  for (std::size_t i = 0; i < root.child_count(); ++i) {
+    SyntaxElement child = root.child(i);
+    if (child.is_token()) {
+      append_token(out, 1, child.as_token());
+      continue;
+    }
+    SyntaxNode command = child.as_node();
+    append_line_start(out, 1, SyntaxKind::COMMAND, command.range());
+    out += '\n';
+    for (std::size_t j = 0; j < command.child_count(); ++j) append_token(out, 2, command.child(j).as_token());
+  }
+  return out;
+}
+
+}  // namespace drux
