@@ -1,13 +1,126 @@
 #include "analyzer/analyzer.hpp"
 
 namespace drux {
+namespace {
 
-// Placeholder until the analysis lands.
-std::vector<AnalysisResult> analyze(SyntaxNode) { return {}; }
+using detail::CommandInfo;
+
+/// The position of the options list of a cmake_parse_arguments call, or nothing
+/// when the call has too few arguments for its form:
+/// `PARSE_ARGV <N> <prefix> <lists...>` or `<prefix> <lists...> <args>...`.
+std::optional<std::size_t> keyword_lists_position(std::span<const std::string_view> args) {
+  if (args.empty()) return std::nullopt;
+  std::size_t first_list = args[0] == "PARSE_ARGV" ? 3 : 1;
+  if (args.size() <= first_list + 2) return std::nullopt;
+  return first_list;
+}
+
+/// The index of the command that closes the definition opened at `header`: depth
+/// counts only this kind's own openers and closers, so a macro inside a function
+/// neither needs nor consumes an endmacro for the function's count.
+std::optional<std::size_t> find_definition_end(std::span<const CommandInfo> commands, std::size_t header,
+                                               std::string_view opener, std::string_view closer) {
+  std::size_t depth = 1;
+  for (std::size_t i = header + 1; i < commands.size(); ++i) {
+    if (ascii_iequals(commands[i].name, opener)) {
+      ++depth;
+    } else if (ascii_iequals(commands[i].name, closer) && --depth == 0) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+/// The first cmake_parse_arguments call of `body` with enough arguments, calls in
+/// nested definitions included.
+const CommandInfo* first_usable_call(std::span<const CommandInfo> body) {
+  for (const CommandInfo& command : body) {
+    if (ascii_iequals(command.name, "cmake_parse_arguments") && keyword_lists_position(command.args))
+      return &command;
+  }
+  return nullptr;
+}
+
+void analyze_definition(const CommandInfo& header, std::span<const CommandInfo> body,
+                        std::vector<AnalysisResult>& results) {
+  // Only the argument count decides which call is used, so a body without a usable
+  // call needs no variable walk.
+  const CommandInfo* call = first_usable_call(body);
+  if (call == nullptr) return;
+  VariableTable variables;
+  detail::process_commands_for_locals(body, LoopVariableTable(), variables);
+  std::optional<InferredSchema> inferred = parse_cmake_parse_arguments(call->args, variables);
+  if (!inferred) return;
+  results.push_back({unicode_lower(header.args[0]), std::move(inferred->schema), inferred->complete});
+}
+
+/// A list of commands still to be examined: the file, or one definition's body.
+struct Level {
+  std::size_t next;
+  std::size_t end;
+};
+
+std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> commands) {
+  std::vector<AnalysisResult> results;
+  // A body's definitions are examined before the walk goes on after its end
+  // command; an explicit stack keeps deep nesting off the call stack.
+  std::vector<Level> levels{{0, commands.size()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next >= level.end) {
+      levels.pop_back();
+      continue;
+    }
+    std::size_t j = level.next++;
+    const CommandInfo& header = commands[j];
+    bool is_function = ascii_iequals(header.name, "function");
+    if ((!is_function && !ascii_iequals(header.name, "macro")) || header.args.empty()) continue;
+    std::span<const CommandInfo> list = commands.first(level.end);
+    auto end = is_function ? find_definition_end(list, j, "function", "endfunction")
+                           : find_definition_end(list, j, "macro", "endmacro");
+    if (!end) continue;  // the commands after the header stay at this level
+    level.next = *end + 1;
+    analyze_definition(header, commands.subspan(j + 1, *end - j - 1), results);
+    levels.push_back({j + 1, *end});
+  }
+  return results;
+}
+
+}  // namespace
+
+std::vector<AnalysisResult> Analyzer::analyze_file(SyntaxNode root) {
+  std::vector<SyntaxNode> commands;
+  for (std::size_t i = 0; i < root.child_count(); ++i) {
+    SyntaxElement child = root.child(i);
+    if (child.is_node() && child.kind() == SyntaxKind::COMMAND) commands.push_back(child.as_node());
+  }
+  return analyze_commands(commands);
+}
+
+std::vector<AnalysisResult> analyze_commands(std::span<const SyntaxNode> commands) {
+  return analyze_command_infos(detail::read_commands(commands));
+}
+
+std::optional<InferredSchema> parse_cmake_parse_arguments(std::span<const std::string_view> args,
+                                                          const VariableTable& variables) {
+  std::optional<std::size_t> position = keyword_lists_position(args);
+  if (!position) return std::nullopt;
+  std::size_t first_list = *position;
+  const LoopVariableTable no_loop_variables;
+  Resolution options = resolve_arg(args[first_list], variables, no_loop_variables);
+  Resolution one_value = resolve_arg(args[first_list + 1], variables, no_loop_variables);
+  Resolution multi_value = resolve_arg(args[first_list + 2], variables, no_loop_variables);
+  InferredSchema inferred;
+  inferred.schema.options = std::move(options.words);
+  inferred.schema.one_value_keywords = std::move(one_value.words);
+  inferred.schema.multi_value_keywords = std::move(multi_value.words);
+  inferred.complete = options.resolved && one_value.resolved && multi_value.resolved;
+  return inferred;
+}
 
 SchemaRegistry results_to_registry(std::vector<AnalysisResult> results) {
   SchemaRegistry registry;
-  for (auto& r : results) registry.schemas.insert_or_assign(std::move(r.name), std::move(r.schema));
+  for (auto& result : results) registry.schemas.insert_or_assign(std::move(result.name), std::move(result.schema));
   return registry;
 }
 

@@ -1,0 +1,268 @@
+#include "analyzer/variables.hpp"
+
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "cst/command_node.hpp"
+
+namespace drux {
+namespace {
+
+/// The name inside a whole `${NAME}` text, when the text is exactly one reference.
+std::optional<std::string_view> whole_reference(std::string_view text) {
+  if (text.size() < 3 || !text.starts_with("${") || !text.ends_with("}")) return std::nullopt;
+  std::string_view name = text.substr(2, text.size() - 3);
+  if (name.find("${") != std::string_view::npos) return std::nullopt;
+  return name;
+}
+
+/// Substitutes every `${NAME}` of a quoted argument's inner text. A reference that
+/// neither table holds, and a "${" that no "}" closes, clear the flag.
+Resolution substitute_and_split(std::string_view inner, const VariableTable& variables,
+                                const LoopVariableTable& loop_variables) {
+  std::string out;
+  bool resolved = true;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t open = inner.find("${", pos);
+    if (open == std::string_view::npos) break;
+    out.append(inner.substr(pos, open - pos));
+    std::size_t close = inner.find('}', open + 2);
+    if (close == std::string_view::npos) {
+      // Kept as written; the scan goes on right after the two characters.
+      out.append("${");
+      resolved = false;
+      pos = open + 2;
+      continue;
+    }
+    std::string_view name = inner.substr(open + 2, close - open - 2);
+    if (auto loop = loop_variables.find(name); loop != loop_variables.end()) {
+      out.append(loop->second);
+    } else if (auto var = variables.find(name); var != variables.end()) {
+      for (std::size_t i = 0; i < var->second.words.size(); ++i) {
+        if (i > 0) out.push_back(';');
+        out.append(var->second.words[i]);
+      }
+      if (!var->second.resolved) resolved = false;
+    } else {
+      resolved = false;
+    }
+    pos = close + 1;
+  }
+  out.append(inner.substr(pos));
+  return {split_cmake_list(out), resolved};
+}
+
+bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+
+std::string_view trim_unicode_space(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t start = 0;
+  while (start < length) {
+    std::int32_t next = start;
+    UChar32 c;
+    U8_NEXT(bytes, next, length, c);
+    if (!is_white_space(c)) break;
+    start = next;
+  }
+  std::int32_t end = length;
+  while (end > start) {
+    std::int32_t previous = end;
+    UChar32 c;
+    U8_PREV(bytes, start, previous, c);
+    if (!is_white_space(c)) break;
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+bool append_args(std::span<const std::string_view> args, const VariableTable& variables,
+                 const LoopVariableTable& loop_variables, std::vector<std::string>& words) {
+  bool resolved = true;
+  for (std::string_view arg : args) {
+    Resolution r = resolve_arg(arg, variables, loop_variables);
+    words.insert(words.end(), std::make_move_iterator(r.words.begin()), std::make_move_iterator(r.words.end()));
+    resolved = resolved && r.resolved;
+  }
+  return resolved;
+}
+
+}  // namespace
+
+std::optional<SyntaxToken> command_name(SyntaxNode node) {
+  auto command = CommandNode::cast(node);
+  if (!command) return std::nullopt;
+  return command->name();
+}
+
+std::vector<std::string_view> command_args(SyntaxNode node) {
+  std::vector<std::string_view> texts;
+  auto command = CommandNode::cast(node);
+  if (!command) return texts;
+  for (const SyntaxToken& token : command->args())
+    if (token.kind() != SyntaxKind::COMMENT) texts.push_back(token.text());
+  return texts;
+}
+
+void process_commands_for_locals(std::span<const SyntaxNode> commands, const LoopVariableTable& loop_variables,
+                                 VariableTable& variables) {
+  std::vector<detail::CommandInfo> infos = detail::read_commands(commands);
+  detail::process_commands_for_locals(infos, loop_variables, variables);
+}
+
+std::optional<std::size_t> find_endforeach(std::span<const SyntaxNode> commands, std::size_t foreach_index) {
+  std::vector<detail::CommandInfo> infos = detail::read_commands(commands);
+  return detail::find_endforeach(infos, foreach_index);
+}
+
+std::optional<ForeachItems> try_parse_foreach_items(std::span<const std::string_view> args,
+                                                    const VariableTable& variables,
+                                                    const LoopVariableTable& loop_variables) {
+  if (args.size() < 3 || unicode_upper(args[1]) != "IN" || unicode_upper(args[2]) != "ITEMS") return std::nullopt;
+  ForeachItems loop{std::string(args[0]), {}};
+  append_args(args.subspan(3), variables, loop_variables, loop.items);
+  return loop;
+}
+
+Resolution resolve_arg(std::string_view text, const VariableTable& variables,
+                       const LoopVariableTable& loop_variables) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    std::string_view inner = text.substr(1, text.size() - 2);
+    if (auto name = whole_reference(inner)) return lookup_var(*name, variables, loop_variables);
+    return substitute_and_split(inner, variables, loop_variables);
+  }
+  if (auto name = whole_reference(text)) return lookup_var(*name, variables, loop_variables);
+  return {split_cmake_list(text), true};
+}
+
+Resolution lookup_var(std::string_view name, const VariableTable& variables,
+                      const LoopVariableTable& loop_variables) {
+  if (auto loop = loop_variables.find(name); loop != loop_variables.end()) return {{loop->second}, true};
+  if (auto var = variables.find(name); var != variables.end()) return var->second;
+  return {{}, false};
+}
+
+std::vector<std::string> split_cmake_list(std::string_view text) {
+  std::vector<std::string> elements;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t cut = text.find(';', pos);
+    std::string_view piece = trim_unicode_space(text.substr(pos, cut == std::string_view::npos ? cut : cut - pos));
+    if (!piece.empty()) elements.emplace_back(piece);
+    if (cut == std::string_view::npos) break;
+    pos = cut + 1;
+  }
+  return elements;
+}
+
+namespace detail {
+
+std::vector<CommandInfo> read_commands(std::span<const SyntaxNode> commands) {
+  std::vector<CommandInfo> infos;
+  infos.reserve(commands.size());
+  for (const SyntaxNode& node : commands) {
+    auto name = command_name(node);
+    infos.push_back({name ? name->text() : std::string_view(), command_args(node)});
+  }
+  return infos;
+}
+
+std::optional<std::size_t> find_endforeach(std::span<const CommandInfo> commands, std::size_t foreach_index) {
+  std::size_t depth = 1;
+  for (std::size_t i = foreach_index + 1; i < commands.size(); ++i) {
+    if (ascii_iequals(commands[i].name, "endforeach")) {
+      if (depth == 1) return i;
+      --depth;
+    } else if (ascii_iequals(commands[i].name, "foreach")) {
+      ++depth;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+/// One walk over a run of commands with its own loop bindings. When the walk meets
+/// an IN ITEMS loop, it holds the loop's items and runs one pass over the loop body
+/// per item, each as a walk of its own, before it goes on after the `endforeach`.
+/// The walks form an explicit stack, so deeply nested loops cannot exhaust the call
+/// stack.
+struct Walk {
+  Walk(std::size_t begin, std::size_t end, LoopVariableTable loop_variables)
+      : next(begin), end(end), loop_variables(std::move(loop_variables)) {}
+
+  std::size_t next;
+  std::size_t end;
+  LoopVariableTable loop_variables;
+  // The loop whose passes are running, if any.
+  std::size_t body_begin = 0;
+  std::size_t body_end = 0;
+  std::string loop_variable;
+  std::vector<std::string> items;
+  std::size_t next_item = 0;
+};
+
+void record_list_append(const CommandInfo& command, const LoopVariableTable& loop_variables,
+                        VariableTable& variables) {
+  std::vector<std::string> words;
+  bool resolved = append_args(std::span(command.args).subspan(2), variables, loop_variables, words);
+  Resolution& entry = variables.try_emplace(std::string(command.args[1])).first->second;
+  entry.words.insert(entry.words.end(), std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+  if (!resolved) entry.resolved = false;
+}
+
+void record_set(const CommandInfo& command, const LoopVariableTable& loop_variables, VariableTable& variables) {
+  Resolution value;
+  value.resolved = append_args(std::span(command.args).subspan(1), variables, loop_variables, value.words);
+  variables.insert_or_assign(std::string(command.args[0]), std::move(value));
+}
+
+}  // namespace
+
+void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
+                                 VariableTable& variables) {
+  std::vector<Walk> walks;
+  walks.emplace_back(0, commands.size(), loop_variables);
+  while (!walks.empty()) {
+    Walk& walk = walks.back();
+    if (walk.next_item < walk.items.size()) {
+      Walk pass(walk.body_begin, walk.body_end, walk.loop_variables);
+      pass.loop_variables.insert_or_assign(walk.loop_variable, walk.items[walk.next_item]);
+      ++walk.next_item;
+      walks.push_back(std::move(pass));  // `walk` is not used after this
+      continue;
+    }
+    if (walk.next >= walk.end) {
+      walks.pop_back();
+      continue;
+    }
+    std::size_t i = walk.next++;
+    const CommandInfo& command = commands[i];
+    if (ascii_iequals(command.name, "foreach")) {
+      auto loop = try_parse_foreach_items(command.args, variables, walk.loop_variables);
+      auto endforeach = find_endforeach(commands.first(walk.end), i);
+      if (!endforeach) continue;  // the would-be body is walked at this level
+      walk.next = *endforeach + 1;
+      if (loop) {
+        walk.body_begin = i + 1;
+        walk.body_end = *endforeach;
+        walk.loop_variable = std::move(loop->variable);
+        walk.items = std::move(loop->items);
+        walk.next_item = 0;
+      }
+    } else if (ascii_iequals(command.name, "list")) {
+      if (command.args.size() >= 2 && ascii_iequals(command.args[0], "APPEND"))
+        record_list_append(command, walk.loop_variables, variables);
+    } else if (ascii_iequals(command.name, "set")) {
+      if (!command.args.empty()) record_set(command, walk.loop_variables, variables);
+    }
+  }
+}
+
+}  // namespace detail
+}  // namespace drux

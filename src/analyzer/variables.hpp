@@ -1,0 +1,98 @@
+#pragma once
+/// Variable tracking for the schema analyzer: what a definition body's `set`,
+/// `list(APPEND ...)` and `foreach(<var> IN ITEMS ...)` commands put into variables,
+/// and how one argument text resolves into a list of words against that record.
+/// Nothing here fails: an unknown reference only clears a resolution's flag.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "schema/schema.hpp"
+#include "syntax/tree.hpp"
+
+namespace drux {
+
+/// Words in order (duplicates kept) and whether every reference behind them was
+/// resolved.
+struct Resolution {
+  std::vector<std::string> words;
+  bool resolved = true;
+  friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+/// Variable name (the argument text exactly as written) -> its words and flag.
+using VariableTable = std::unordered_map<std::string, Resolution, TextHash, std::equal_to<>>;
+/// Loop variable name -> the item bound to it in the current pass.
+using LoopVariableTable = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+/// The command's name token: the first UNQUOTED_ARGUMENT of a COMMAND node, nothing
+/// for any other node.
+std::optional<SyntaxToken> command_name(SyntaxNode node);
+
+/// The exact source texts of the command's arguments, comments left out; nested
+/// parentheses and ERROR tokens are arguments of their own. Empty for a node that is
+/// not a COMMAND. The views point into the tree's text.
+std::vector<std::string_view> command_args(SyntaxNode node);
+
+/// Records into `variables` what the `set`, `list(APPEND ...)` and
+/// `foreach(<var> IN ITEMS ...)` commands among `commands` build. The bodies of other
+/// `foreach` forms are skipped.
+void process_commands_for_locals(std::span<const SyntaxNode> commands, const LoopVariableTable& loop_variables,
+                                 VariableTable& variables);
+
+/// The index of the `endforeach` that closes the `foreach` at `foreach_index`, found
+/// by nesting depth, or nothing when the list ends first.
+std::optional<std::size_t> find_endforeach(std::span<const SyntaxNode> commands, std::size_t foreach_index);
+
+/// The loop variable and the items of a `foreach(<var> IN ITEMS <item>...)`.
+struct ForeachItems {
+  std::string variable;
+  std::vector<std::string> items;
+};
+
+/// Recognises the IN ITEMS form from the argument texts of a `foreach` (IN and ITEMS
+/// compared after Unicode upper-casing) and resolves its items; the items' flags are
+/// not kept. Nothing for any other form.
+std::optional<ForeachItems> try_parse_foreach_items(std::span<const std::string_view> args,
+                                                    const VariableTable& variables,
+                                                    const LoopVariableTable& loop_variables);
+
+/// Resolves one argument text. A whole `${NAME}` (quoted or not) is looked up; other
+/// quoted texts have their references substituted and are split as a list; any
+/// other text is split as a list without substitution.
+Resolution resolve_arg(std::string_view text, const VariableTable& variables,
+                       const LoopVariableTable& loop_variables);
+
+/// The loop binding of `name`, else the variable's words and flag, else an empty,
+/// unresolved list.
+Resolution lookup_var(std::string_view name, const VariableTable& variables,
+                      const LoopVariableTable& loop_variables);
+
+/// Cuts `text` at every ";", trims Unicode white space from each piece and drops the
+/// pieces left empty.
+std::vector<std::string> split_cmake_list(std::string_view text);
+
+namespace detail {
+
+/// A command as the analyzer reads it: its name text (empty when it has none) and
+/// its argument texts. Read once per command, so the walks compare views only.
+struct CommandInfo {
+  std::string_view name;
+  std::vector<std::string_view> args;
+};
+
+std::vector<CommandInfo> read_commands(std::span<const SyntaxNode> commands);
+
+void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
+                                 VariableTable& variables);
+
+std::optional<std::size_t> find_endforeach(std::span<const CommandInfo> commands, std::size_t foreach_index);
+
+}  // namespace detail
+}  // namespace drux
