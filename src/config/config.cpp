@@ -1,14 +1,170 @@
 #include "config/config.hpp"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+
 #include "builtin_schemas/builtin_schemas.hpp"
+#include "schema/schema_toml.hpp"
 
 namespace drux {
+namespace {
 
-// Placeholder until the readers land: the defaults over the compiled-in table.
-Config Config::discover() {
+bool is_empty_container(const toml::node& value) {
+  if (const toml::table* table = value.as_table()) return table->empty();
+  if (const toml::array* array = value.as_array()) return array->empty();
+  return false;
+}
+
+bool read_count(const toml::node& value, std::uint64_t& out) {
+  const auto* integer = value.as_integer();
+  if (integer == nullptr || integer->get() < 0) return false;
+  out = static_cast<std::uint64_t>(integer->get());
+  return true;
+}
+
+bool read_config_field(std::size_t field, const toml::node& value, Config& config) {
+  switch (field) {
+    case 0: {
+      std::optional<IndentStyle> style = deserialize_indent_style(value);
+      if (style) config.indent_style = *style;
+      return style.has_value();
+    }
+    case 1:
+      return read_count(value, config.indent_width);
+    case 2:
+      return read_count(value, config.line_width);
+    case 3: {
+      const auto* integer = value.as_integer();
+      if (integer != nullptr) config.source_vertical_list_threshold = integer->get();
+      return integer != nullptr;
+    }
+    case 4: {
+      std::optional<SchemaRegistry> registry = deserialize_schema_registry(value);
+      if (registry) config.function_schemas = std::move(*registry);
+      return registry.has_value();
+    }
+    default:
+      return false;
+  }
+}
+
+constexpr std::string_view kConfigKeys[] = {"indent_style", "indent_width", "line_width",
+                                            "source_vertical_list_threshold", "function_schemas"};
+constexpr std::size_t kConfigFieldCount = std::size(kConfigKeys);
+
+/// The whole file as text, or nothing when it cannot be read (a directory among
+/// other things) or is not UTF-8.
+std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+/// True when a file-status query on `path` succeeds (symbolic links followed).
+bool path_exists(const std::filesystem::path& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+std::optional<toml::table> parse_document(const std::string& text) {
+  try {
+    return toml::parse(text);
+  } catch (const toml::parse_error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Config> read_druxrc(const std::filesystem::path& path) {
+  if (!path_exists(path)) return std::nullopt;
+  std::optional<std::string> text = read_text_file(path);
+  if (!text) return std::nullopt;
+  std::optional<toml::table> document = parse_document(*text);
+  if (!document) return std::nullopt;
+  return Config::deserialize(*document);
+}
+
+std::optional<Config> read_pyproject(const std::filesystem::path& path) {
+  if (!path_exists(path)) return std::nullopt;
+  std::optional<std::string> text = read_text_file(path);
+  if (!text) return std::nullopt;
+  std::optional<toml::table> document = parse_document(*text);
+  if (!document) return std::nullopt;
+  // A missing `tool` table or `drux` entry reads as an empty table.
+  const toml::table* tool = document->get_as<toml::table>("tool");
+  const toml::node* drux = tool != nullptr ? tool->get("drux") : nullptr;
+  if (drux == nullptr) return Config::deserialize(toml::table{});
+  return Config::deserialize(*drux);
+}
+
+}  // namespace
+
+std::optional<IndentStyle> deserialize_indent_style(const toml::node& value) {
+  std::string_view name;
+  if (const auto* text = value.as_string()) {
+    name = text->get();
+  } else if (const toml::table* table = value.as_table()) {
+    if (table->size() != 1) return std::nullopt;
+    const auto entry = *table->begin();
+    if (!is_empty_container(entry.second)) return std::nullopt;
+    name = entry.first.str();
+  } else {
+    return std::nullopt;
+  }
+  if (name == "space") return IndentStyle::space;
+  if (name == "tab") return IndentStyle::tab;
+  return std::nullopt;
+}
+
+std::optional<Config> Config::deserialize(const toml::node& value) {
   Config config;
-  config.function_schemas.schemas = builtin_schemas();
+  if (const toml::array* array = value.as_array()) {
+    if (array->size() > kConfigFieldCount) return std::nullopt;
+    for (std::size_t i = 0; i < array->size(); ++i)
+      if (!read_config_field(i, *array->get(i), config)) return std::nullopt;
+    return config;
+  }
+  const toml::table* table = value.as_table();
+  if (table == nullptr) return std::nullopt;
+  for (auto&& [key, entry] : *table) {
+    for (std::size_t i = 0; i < kConfigFieldCount; ++i) {
+      if (key.str() != kConfigKeys[i]) continue;
+      if (!read_config_field(i, entry, config)) return std::nullopt;
+      break;
+    }
+  }
   return config;
+}
+
+Config Config::discover() { return discover(std::filesystem::path()); }
+
+Config Config::discover(const std::filesystem::path& directory) {
+  std::optional<Config> config = read_druxrc(directory / ".druxrc");
+  if (!config) config = read_pyproject(directory / "pyproject.toml");
+  if (!config) config.emplace();
+  // The compiled-in table is built only now that a source has been chosen, and the
+  // user's entries replace its entries of the same name whole.
+  SchemaRegistry builtin{builtin_schemas()};
+  config->function_schemas = SchemaRegistry::merge(std::move(builtin), std::move(config->function_schemas));
+  return std::move(*config);
 }
 
 }  // namespace drux

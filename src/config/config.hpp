@@ -1,8 +1,13 @@
 #pragma once
 /// The configuration of the current directory. Loading it never fails: an unusable
-/// source is skipped without a message, finally falling back to the defaults.
+/// source is skipped without a message, finally falling back to the defaults. A
+/// source is read whole or not at all.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include <toml++/toml.h>
 
 #include "formatter/formatter.hpp"
 #include "schema/schema.hpp"
@@ -16,9 +21,23 @@ struct Config {
   std::int64_t source_vertical_list_threshold = 3;
   SchemaRegistry function_schemas;
 
-  /// The configuration of the current directory, with the user's schemas laid over
-  /// the compiled-in table.
+  /// Reads the record from a table of its keys, or from an array of its fields in
+  /// declaration order. Unknown keys are skipped; any value that does not fit fails
+  /// the whole record.
+  static std::optional<Config> deserialize(const toml::node& value);
+
+  /// The configuration of the current directory (`.druxrc`, else `[tool.drux]` of
+  /// `pyproject.toml`, else the defaults), with the user's schemas laid over the
+  /// compiled-in table.
   static Config discover();
+  /// The same, with both files looked for in `directory` instead.
+  static Config discover(const std::filesystem::path& directory);
+
+  friend bool operator==(const Config&, const Config&) = default;
 };
+
+/// Reads an indentation style: "space" or "tab", or a table whose one key is one of
+/// those words with an empty table or empty array as its value.
+std::optional<IndentStyle> deserialize_indent_style(const toml::node& value);
 
 }  // namespace drux
