@@ -15,38 +15,21 @@ std::optional<std::size_t> keyword_lists_position(std::span<const std::string_vi
   return first_list;
 }
 
-/// The index of the command that closes the definition opened at `header`: depth
-/// counts only this kind's own openers and closers, so a macro inside a function
-/// neither needs nor consumes an endmacro for the function's count.
-std::optional<std::size_t> find_definition_end(std::span<const CommandInfo> commands, std::size_t header,
-                                               std::string_view opener, std::string_view closer) {
-  std::size_t depth = 1;
-  for (std::size_t i = header + 1; i < commands.size(); ++i) {
-    if (ascii_iequals(commands[i].name, opener)) {
-      ++depth;
-    } else if (ascii_iequals(commands[i].name, closer) && --depth == 0) {
-      return i;
-    }
+/// For each position, the index of the first cmake_parse_arguments call at or after
+/// it that has enough arguments, or the list's size.
+std::vector<std::size_t> next_usable_calls(std::span<const CommandInfo> commands) {
+  std::vector<std::size_t> next(commands.size() + 1, commands.size());
+  for (std::size_t i = commands.size(); i-- > 0;) {
+    bool usable = ascii_iequals(commands[i].name, "cmake_parse_arguments") && keyword_lists_position(commands[i].args);
+    next[i] = usable ? i : next[i + 1];
   }
-  return std::nullopt;
+  return next;
 }
 
-/// The first cmake_parse_arguments call of `body` with enough arguments, calls in
-/// nested definitions included.
-const CommandInfo* first_usable_call(std::span<const CommandInfo> body) {
-  for (const CommandInfo& command : body) {
-    if (ascii_iequals(command.name, "cmake_parse_arguments") && keyword_lists_position(command.args))
-      return &command;
-  }
-  return nullptr;
-}
-
-void analyze_definition(const CommandInfo& header, std::span<const CommandInfo> body,
+/// Adds the result of one definition whose body calls `call`, the body's first
+/// call with enough arguments (calls in nested definitions included).
+void analyze_definition(const CommandInfo& header, std::span<const CommandInfo> body, const CommandInfo* call,
                         std::vector<AnalysisResult>& results) {
-  // Only the argument count decides which call is used, so a body without a usable
-  // call needs no variable walk.
-  const CommandInfo* call = first_usable_call(body);
-  if (call == nullptr) return;
   VariableTable variables;
   detail::process_commands_for_locals(body, LoopVariableTable(), variables);
   std::optional<InferredSchema> inferred = parse_cmake_parse_arguments(call->args, variables);
@@ -62,6 +45,13 @@ struct Level {
 
 std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> commands) {
   std::vector<AnalysisResult> results;
+  // Blocks are matched once for the whole list; a body's own search would find the
+  // same end command whenever it lies inside the body.
+  std::vector<std::size_t> function_end = detail::match_blocks(commands, "function", "endfunction");
+  std::vector<std::size_t> macro_end = detail::match_blocks(commands, "macro", "endmacro");
+  // Only the argument count decides which call a body uses, so a body without a
+  // usable call needs no variable walk.
+  std::vector<std::size_t> next_call = next_usable_calls(commands);
   // A body's definitions are examined before the walk goes on after its end
   // command; an explicit stack keeps deep nesting off the call stack.
   std::vector<Level> levels{{0, commands.size()}};
@@ -75,13 +65,14 @@ std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> c
     const CommandInfo& header = commands[j];
     bool is_function = ascii_iequals(header.name, "function");
     if ((!is_function && !ascii_iequals(header.name, "macro")) || header.args.empty()) continue;
-    std::span<const CommandInfo> list = commands.first(level.end);
-    auto end = is_function ? find_definition_end(list, j, "function", "endfunction")
-                           : find_definition_end(list, j, "macro", "endmacro");
-    if (!end) continue;  // the commands after the header stay at this level
-    level.next = *end + 1;
-    analyze_definition(header, commands.subspan(j + 1, *end - j - 1), results);
-    levels.push_back({j + 1, *end});
+    // A header that is not closed inside its list is ignored: the commands after
+    // it stay at this level. Openers and closers of the other kind do not count.
+    std::size_t end = is_function ? function_end[j] : macro_end[j];
+    if (end == detail::kNoMatch || end >= level.end) continue;
+    level.next = end + 1;
+    if (next_call[j + 1] < end)
+      analyze_definition(header, commands.subspan(j + 1, end - j - 1), &commands[next_call[j + 1]], results);
+    levels.push_back({j + 1, end});
   }
   return results;
 }

@@ -172,6 +172,21 @@ std::vector<CommandInfo> read_commands(std::span<const SyntaxNode> commands) {
   return infos;
 }
 
+std::vector<std::size_t> match_blocks(std::span<const CommandInfo> commands, std::string_view opener,
+                                      std::string_view closer) {
+  std::vector<std::size_t> match(commands.size(), kNoMatch);
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (ascii_iequals(commands[i].name, opener)) {
+      open.push_back(i);
+    } else if (ascii_iequals(commands[i].name, closer) && !open.empty()) {
+      match[open.back()] = i;
+      open.pop_back();
+    }
+  }
+  return match;
+}
+
 std::optional<std::size_t> find_endforeach(std::span<const CommandInfo> commands, std::size_t foreach_index) {
   std::size_t depth = 1;
   for (std::size_t i = foreach_index + 1; i < commands.size(); ++i) {
@@ -226,6 +241,8 @@ void record_set(const CommandInfo& command, const LoopVariableTable& loop_variab
 
 void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
                                  VariableTable& variables) {
+  // Loop bodies are matched once for the whole list instead of a search per loop.
+  std::vector<std::size_t> endforeach = match_blocks(commands, "foreach", "endforeach");
   std::vector<Walk> walks;
   walks.emplace_back(0, commands.size(), loop_variables);
   while (!walks.empty()) {
@@ -245,12 +262,12 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
     const CommandInfo& command = commands[i];
     if (ascii_iequals(command.name, "foreach")) {
       auto loop = try_parse_foreach_items(command.args, variables, walk.loop_variables);
-      auto endforeach = find_endforeach(commands.first(walk.end), i);
-      if (!endforeach) continue;  // the would-be body is walked at this level
-      walk.next = *endforeach + 1;
+      std::size_t end = endforeach[i];
+      if (end == kNoMatch || end >= walk.end) continue;  // the would-be body is walked at this level
+      walk.next = end + 1;
       if (loop) {
         walk.body_begin = i + 1;
-        walk.body_end = *endforeach;
+        walk.body_end = end;
         walk.loop_variable = std::move(loop->variable);
         walk.items = std::move(loop->items);
         walk.next_item = 0;

@@ -89,6 +89,15 @@ struct CommandInfo {
 
 std::vector<CommandInfo> read_commands(std::span<const SyntaxNode> commands);
 
+/// For each command that `opener` names, the index of the command that `closer`
+/// names and that brings the nesting depth counted from it back to 0 (names
+/// compared with ASCII letters folded); `kNoMatch` for every other command and for
+/// an opener that the list does not close. A search limited to the first `n`
+/// commands finds the same closer when it lies below `n`, and none otherwise.
+inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+std::vector<std::size_t> match_blocks(std::span<const CommandInfo> commands, std::string_view opener,
+                                      std::string_view closer);
+
 void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
                                  VariableTable& variables);
 
