@@ -1,13 +1,52 @@
 #include "main/driver.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "main/cli.hpp"
+#include "main/commands.hpp"
+#include "main/file_io.hpp"
 
 namespace drux {
 
-// Placeholder until the command line lands.
-int run_main(int, char**) {
-  std::fputs("drux: the command line is not built yet\n", stderr);
-  return 1;
+void write_out(std::FILE* stream, std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+namespace {
+
+int dispatch(const Cli& cli) {
+  struct Visitor {
+    int operator()(const ParseArgs& args) const { return run_parse(args); }
+    int operator()(const FormatArgs& args) const { return run_format(args); }
+    int operator()(const ScanArgs& args) const { return run_scan(args); }
+  };
+  return std::visit(Visitor{}, cli.subcommand);
+}
+
+/// Flushes standard output. Output that could not be written (a full disk, a
+/// closed descriptor) turns a successful run into a failed one.
+int finish_stdout(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  int error = errno;
+  write_out(stderr, "Failed to write to standard output: " + describe_system_error(error) + "\n");
+  return status == 0 ? 1 : status;
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  auto parsed = parse_command_line(args);
+  if (auto* exit = std::get_if<CliExit>(&parsed)) {
+    write_out(stdout, exit->out);
+    write_out(stderr, exit->err);
+    return finish_stdout(exit->status);
+  }
+  return finish_stdout(dispatch(std::get<Cli>(parsed)));
 }
 
 }  // namespace drux

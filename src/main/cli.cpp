@@ -1,0 +1,207 @@
+#include "main/cli.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+
+#include "main/utf8.hpp"
+
+namespace drux {
+namespace {
+
+constexpr std::string_view kVersionText = "drux 0.2.1";
+constexpr std::string_view kDiscoverGit = "git";
+
+/// Help entries show each option's value name and whether it repeats, nothing more.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    std::string out;
+    if (opt->get_type_size() != 0) {
+      if (!opt->get_type_name().empty()) out += " " + opt->get_type_name();
+      if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) out += " ...";
+    }
+    return out;
+  }
+};
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+/// Accepts exactly "git"; a rejection lists the possible values and suggests "git"
+/// for a value that is close to it.
+CLI::Validator discover_source_validator() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        if (value == kDiscoverGit) return {};
+        std::string message = "invalid value '" + value + "'; possible values: git";
+        if (!value.empty() && edit_distance(value, kDiscoverGit) <= 2)
+          message += "\n\n  tip: a similar value exists: 'git'";
+        return message;
+      },
+      "{git}");
+}
+
+std::string file_name(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.empty() ? std::string("drux") : name;
+}
+
+/// The name that help and usage lines give `app`: the program, then the subcommand.
+std::string display_name(const CLI::App& app, const std::string& program) {
+  return app.get_parent() == nullptr ? program : program + " " + app.get_name();
+}
+
+CliExit usage_error(const CLI::App& app, const std::string& program, const std::string& message) {
+  HelpFormatter formatter;
+  std::string err = "error: " + message + "\n\n";
+  err += formatter.make_usage(&app, display_name(app, program));
+  err += "\nFor more information, try '--help'.\n";
+  return CliExit{2, "", err};
+}
+
+/// The help of `app` alone; `CLI::App::help` would show a selected subcommand's.
+std::string help_of(const CLI::App& app, const std::string& program) {
+  return app.get_formatter()->make_help(&app, display_name(app, program), CLI::AppFormatMode::Normal);
+}
+
+/// The subcommand being parsed, or the root when none was reached.
+const CLI::App& selected_command(const CLI::App& root) {
+  auto selected = root.get_subcommands();
+  return selected.empty() ? root : *selected.front();
+}
+
+/// The flags of the definition. The parser would take "--check=true" (or "=false")
+/// as a value for the flag; they take none.
+constexpr std::array<std::string_view, 4> kLongFlags = {"in-place", "check", "no-scan", "write"};
+
+std::optional<std::string> flag_given_a_value(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--") break;
+    if (arg.substr(0, 2) != "--") continue;
+    auto eq = arg.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view name = arg.substr(2, eq - 2);
+    if (std::find(kLongFlags.begin(), kLongFlags.end(), name) != kLongFlags.end())
+      return "unexpected value '" + std::string(arg.substr(eq + 1)) + "' for '--" + std::string(name) +
+             "': the flag takes no value";
+  }
+  return std::nullopt;
+}
+
+CliCommand command_of(const CLI::App& selected, CliValues& values) {
+  const std::string& name = selected.get_name();
+  if (name == "parse") return std::move(values.parse);
+  if (name == "format") {
+    if (!values.discover.empty()) values.format.discover = DiscoverSource::Git;
+    return std::move(values.format);
+  }
+  return std::move(values.scan);
+}
+
+}  // namespace
+
+std::unique_ptr<CLI::App> Cli::command(const std::string& program, CliValues& values) {
+  using CLI::MultiOptionPolicy;
+  auto app = std::make_unique<CLI::App>("", program);
+  // Set before the subcommands are added, so that they inherit it.
+  app->formatter(std::make_shared<HelpFormatter>());
+  app->set_version_flag("-V,--version", std::string(kVersionText));
+  app->require_subcommand(1);
+
+  CLI::App* parse = app->add_subcommand("parse");
+  parse->add_option("FILE", values.parse.file)->required()->type_name("");
+
+  CLI::App* format = app->add_subcommand("format");
+  format->add_option("FILE", values.format.files)->type_name("");
+  format->add_option("--scan-only", values.format.scan_only)->type_name("FILE");
+  CLI::Option* in_place =
+      format->add_flag("-i,--in-place", values.format.in_place)->multi_option_policy(MultiOptionPolicy::Throw);
+  CLI::Option* check = format->add_flag("--check", values.format.check)->multi_option_policy(MultiOptionPolicy::Throw);
+  in_place->excludes(check);
+  format->add_flag("--no-scan", values.format.no_scan)->multi_option_policy(MultiOptionPolicy::Throw);
+  format
+      ->add_option("--discover", values.discover,
+                   "Auto-populate --scan-only from another source. `git` lists tracked CMake files in the "
+                   "current repository (respecting .gitignore via `git ls-files`)")
+      ->type_name("SOURCE")
+      ->check(discover_source_validator())
+      ->multi_option_policy(MultiOptionPolicy::Throw);
+
+  CLI::App* scan = app->add_subcommand("scan");
+  scan->add_option("FILE", values.scan.files)->type_name("");
+  scan->add_flag("--write", values.scan.write, "Write discovered schemas to .druxrc instead of printing to stdout")
+      ->multi_option_policy(MultiOptionPolicy::Throw);
+
+  CLI::App* help = app->add_subcommand("help", "Print this message or the help of the given subcommand(s)");
+  help->add_option("SUBCOMMAND", values.help_topic)->type_name("");
+  return app;
+}
+
+std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& args) {
+  std::string program = args.empty() ? std::string("drux") : file_name(args[0]);
+  CliValues values;
+  std::unique_ptr<CLI::App> app = Cli::command(program, values);
+  if (args.size() <= 1) return CliExit{2, "", help_of(*app, program)};
+
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (is_valid_utf8(args[i])) continue;
+    // Name the subcommand in the usage line when the first argument is one.
+    const CLI::App* context = app.get();
+    if (is_valid_utf8(args[1])) {
+      for (const CLI::App* sub : app->get_subcommands({}))
+        if (sub->get_name() == args[1]) context = sub;
+    }
+    return usage_error(*context, program, "invalid UTF-8 was detected in one or more arguments");
+  }
+
+  // The parser takes the arguments in reverse order, without the program name.
+  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+  try {
+    app->parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    return CliExit{0, help_of(selected_command(*app), program), ""};
+  } catch (const CLI::CallForVersion& e) {
+    return CliExit{0, std::string(e.what()) + "\n", ""};
+  } catch (const CLI::RequiredError& e) {
+    const CLI::App& context = selected_command(*app);
+    std::vector<std::string> left = app->remaining();
+    if (&context == app.get() && !left.empty()) {
+      // A root without a subcommand: say what stood in the subcommand's place.
+      if (left.front().starts_with("-")) return usage_error(*app, program, CLI::ExtrasError(left).what());
+      return usage_error(*app, program, "unrecognized subcommand '" + left.front() + "'");
+    }
+    return usage_error(context, program, e.what());
+  } catch (const CLI::ParseError& e) {
+    return usage_error(selected_command(*app), program, e.what());
+  }
+
+  const CLI::App& selected = selected_command(*app);
+  if (auto message = flag_given_a_value(args)) return usage_error(selected, program, *message);
+
+  if (selected.get_name() == "help") {
+    if (values.help_topic.empty()) return CliExit{0, help_of(*app, program), ""};
+    for (const CLI::App* sub : app->get_subcommands({}))
+      if (sub->get_name() == values.help_topic) return CliExit{0, help_of(*sub, program), ""};
+    return usage_error(selected, program, "unrecognized subcommand '" + values.help_topic + "'");
+  }
+  return Cli{command_of(selected, values)};
+}
+
+}  // namespace drux
