@@ -1,0 +1,3 @@
+#[==[ bracket
+comment ]=] still ]==]
+set(X [=[a]]b]=])

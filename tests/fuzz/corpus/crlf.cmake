@@ -1,0 +1,2 @@
+foo(a # note
+  b)

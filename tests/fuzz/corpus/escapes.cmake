@@ -1,0 +1,1 @@
+list(APPEND L a\;b \ c \( d\))

@@ -1,0 +1,3 @@
+function(f)
+  cmake_parse_arguments(ARG "OPT" "ONE" "MULTI" ${ARGN})
+endfunction()

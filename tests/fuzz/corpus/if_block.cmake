@@ -1,0 +1,5 @@
+if((A OR B) AND NOT C)
+  message(STATUS "yes")
+elseif(D)
+else()
+endif()
