@@ -1,0 +1,97 @@
+#pragma once
+/// The records that the layout stages pass to each other, and the two line operations
+/// that every stage uses: joining a word onto a line and placing a comment among
+/// layout lines. All lengths are byte lengths; a fit test passes when a length is at
+/// most the room.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace drux {
+
+/// One element of a command's argument list, in source order.
+struct Item {
+  struct Arg {
+    /// The source text; argument tokens that touch in the source form one argument.
+    std::string text;
+    /// The number of the argument within the command, counting arguments only.
+    std::uint64_t index = 0;
+    /// The number of line feeds inside the command before the argument.
+    std::uint64_t line = 0;
+  };
+  struct Comment {
+    /// The index of the first argument on the comment's source line, before it.
+    std::optional<std::uint64_t> first_arg_on_line;
+    /// The comment's text without trailing white space.
+    std::string text;
+    /// The text of the last argument collected before the comment, on any line.
+    std::optional<std::string> after_arg;
+    /// The comment follows other text of the command on its source line.
+    bool trailing = false;
+  };
+
+  std::variant<Arg, Comment> value;
+
+  bool is_comment() const { return std::holds_alternative<Comment>(value); }
+  Arg& arg() { return std::get<Arg>(value); }
+  const Arg& arg() const { return std::get<Arg>(value); }
+  Comment& comment() { return std::get<Comment>(value); }
+  const Comment& comment() const { return std::get<Comment>(value); }
+  const std::string& text() const { return is_comment() ? comment().text : arg().text; }
+};
+
+/// An item as the layout stages receive it.
+struct ArgItem {
+  /// The item's source line; absent for comments.
+  std::optional<std::uint64_t> line;
+  std::string text;
+  bool is_comment = false;
+  bool trailing = false;
+
+  friend bool operator==(const ArgItem&, const ArgItem&) = default;
+};
+
+/// One output line of a command laid out on several lines.
+struct LayoutLine {
+  /// The text, without indentation.
+  std::string text;
+  /// The level, counted from the command's argument indentation.
+  std::uint64_t indent = 0;
+  /// The line is a comment or ends with one.
+  bool has_comment = false;
+
+  friend bool operator==(const LayoutLine&, const LayoutLine&) = default;
+};
+
+using LayoutLines = std::vector<LayoutLine>;
+
+/// True when `line` ends with a nested "(" item. Such an item is always preceded by
+/// nothing, a joining space or another "(" item; an argument whose text ends in "("
+/// ends in an escaped parenthesis, so its last "(" follows a backslash.
+bool ends_with_open_paren_item(std::string_view line);
+
+/// The bytes that `append_value` puts between `line` and `value`: 0 or 1.
+std::size_t space_needed(std::string_view line, std::string_view value);
+
+/// Appends `value` to `line`: no separator after an empty line, before ")" or after a
+/// nested "(" item, one space otherwise.
+void append_value(std::string& line, std::string_view value);
+
+/// The words joined by `append_value`, starting from the empty text.
+std::string join_words(std::span<const std::string_view> words);
+
+/// Adds the comment `text` to `lines`: after the last line when it is trailing and
+/// fits there, above the last line when it is trailing and does not fit, and as a new
+/// last line otherwise.
+void push_comment(LayoutLines& lines, std::uint64_t indent, std::string_view text, bool trailing,
+                  std::uint64_t width);
+
+/// `text` without its trailing Unicode White_Space characters.
+std::string_view trim_trailing_white_space(std::string_view text);
+
+}  // namespace drux

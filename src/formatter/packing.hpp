@@ -1,0 +1,28 @@
+#pragma once
+/// Packing of value lists: one header (a keyword and further header words, possibly
+/// none) with the values that belong to it becomes layout lines, shaped by the list
+/// type, by the vertical-list rule (values that stand on separate source lines stay on
+/// separate lines) and by the comment rules. Levels count from the command's argument
+/// indentation; the levels added here are never subtracted from `width`.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "formatter/layout.hpp"
+#include "schema/schema.hpp"
+
+namespace drux {
+
+/// The layout lines of one run of values without comments, under `header`, at
+/// `base_indent`. `offset` lowers the threshold of the vertical-list rule.
+LayoutLines pack_value_items(std::int64_t threshold, std::uint64_t base_indent,
+                             std::span<const std::string_view> header, std::span<const ArgItem> values,
+                             std::uint64_t width, ListType list_type, std::uint64_t offset);
+
+/// The layout lines of a whole value list whose items may include comments. Its lines
+/// start at level 0.
+LayoutLines pack_arg_items(std::int64_t threshold, std::span<const std::string_view> header,
+                           std::span<const ArgItem> items, std::uint64_t width, ListType list_type);
+
+}  // namespace drux
