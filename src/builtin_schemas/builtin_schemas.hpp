@@ -6,6 +6,8 @@
 
 namespace drux {
 
+/// A fresh table on each call: the generated table with the 55 hand-written entries
+/// laid over it, so that 348 command names are known.
 SchemaMap builtin_schemas();
 
 }  // namespace drux

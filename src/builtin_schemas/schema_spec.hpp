@@ -7,6 +7,7 @@
 /// here.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
