@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <type_traits>
 #include <utility>
@@ -378,7 +379,7 @@ class Emitter {
   /// A basic string; the characters that a basic string cannot hold as they are
   /// become escape sequences.
   void append_string(std::string& out, std::string_view text) {
-    if (!is_valid_utf8(text) && error_.empty()) error_ = "string is not valid UTF-8";
+    if (!is_valid_utf8(text)) fail("string is not valid UTF-8");
     static constexpr char hex[] = "0123456789ABCDEF";
     out += '"';
     for (char c : text) {
@@ -411,6 +412,11 @@ class Emitter {
       append_string(out, words[i]);
     }
     out += ']';
+  }
+
+  /// Records why the text cannot be written; the first reason is kept.
+  void fail(std::string_view reason) {
+    if (error_.empty()) error_ = reason;
   }
 
   TomlWriteResult finish() && {
@@ -470,6 +476,10 @@ void write_schema_map(Emitter& emitter, const Map& map, std::vector<std::string>
 void write_schema(Emitter& emitter, const FunctionSchema& schema, std::vector<std::string>& path) {
   emitter.header(path);
   if (schema.positional) {
+    // TOML integers are signed 64-bit values.
+    constexpr std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (schema.positional->min > largest || schema.positional->max > largest)
+      emitter.fail("positional count is out of range for a TOML integer");
     emitter.begin_line("positional") += "{ min = " + std::to_string(schema.positional->min) +
                                          ", max = " + std::to_string(schema.positional->max) + " }";
     emitter.end_line();
@@ -581,7 +591,7 @@ void append_pretty_value(Emitter& emitter, std::string& out, const toml::node& v
         out += '[';
         for (std::size_t i = 0; i < array.size(); ++i) {
           if (i > 0) out += ", ";
-          append_pretty_value(emitter, out, *array.get(i), depth + 1, one_line);
+          append_pretty_value(emitter, out, *array.get(i), depth, one_line);
         }
         out += ']';
         return;

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "builtin_schemas/builtin_schemas.hpp"
+#include "config/config.hpp"
+
+namespace drux {
+namespace {
+
+Config make_config(IndentStyle style, std::uint64_t indent, std::uint64_t width, std::int64_t threshold) {
+  Config config;
+  config.indent_style = style;
+  config.indent_width = indent;
+  config.line_width = width;
+  config.source_vertical_list_threshold = threshold;
+  return config;
+}
+
+/// Reads a `Config` from the whole document, or from the value under `v` when the
+/// document has that key.
+std::optional<Config> read_config(std::string_view document) {
+  toml::table table = toml::parse(document);
+  if (const toml::node* value = table.get("v")) return Config::deserialize(*value);
+  return Config::deserialize(table);
+}
+
+TEST(ConfigRecord, ReadsAcceptedForms) {
+  const Config defaults;
+  Config with_schema = defaults;
+  with_schema.function_schemas.schemas.emplace("Mine", FunctionSchema{});
+  const std::tuple<int, const char*, Config> cases[] = {
+      {__LINE__, "", defaults},
+      {__LINE__, "indent_style = 'tab'", make_config(IndentStyle::tab, 4, 100, 3)},
+      {__LINE__, "indent_style = 'space'\nindent_width = 2", make_config(IndentStyle::space, 2, 100, 3)},
+      {__LINE__, "indent_style = { tab = [] }", make_config(IndentStyle::tab, 4, 100, 3)},
+      {__LINE__, "[indent_style]\ntab = []", make_config(IndentStyle::tab, 4, 100, 3)},
+      {__LINE__, "indent_style = { space = {} }", make_config(IndentStyle::space, 4, 100, 3)},
+      {__LINE__, "indent_width = 0\nline_width = 0", make_config(IndentStyle::space, 0, 0, 3)},
+      {__LINE__, "line_width = 9223372036854775807", make_config(IndentStyle::space, 4, 9223372036854775807ULL, 3)},
+      {__LINE__, "source_vertical_list_threshold = -1", make_config(IndentStyle::space, 4, 100, -1)},
+      // Foreign keys are skipped whatever they hold.
+      {__LINE__, "indent-width = 2\nIndent_Width = 'x'\ntool = { drux = 1 }", defaults},
+      {__LINE__, "function_schemas = {}", defaults},
+      {__LINE__, "[function_schemas.Mine]", with_schema},
+      // The array form, reached only through pyproject.toml.
+      {__LINE__, "v = ['tab', 2]", make_config(IndentStyle::tab, 2, 100, 3)},
+      {__LINE__, "v = []", defaults},
+      {__LINE__, "v = ['space', 1, 2, -3, { Mine = {} }]", [] {
+         Config config = make_config(IndentStyle::space, 1, 2, -3);
+         config.function_schemas.schemas.emplace("Mine", FunctionSchema{});
+         return config;
+       }()},
+  };
+  for (const auto& [line, document, expected] : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << line << ": " << document);
+    std::optional<Config> config = read_config(document);
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(*config, expected);
+  }
+}
+
+TEST(ConfigRecord, RefusesTheWholeRecord) {
+  const std::pair<int, const char*> cases[] = {
+      {__LINE__, "indent_style = 'Tab'"},
+      {__LINE__, "indent_style = 'tabs'"},
+      {__LINE__, "indent_style = 1"},
+      {__LINE__, "indent_style = ['tab']"},
+      {__LINE__, "indent_style = {}"},
+      {__LINE__, "indent_style = { tab = 1 }"},
+      {__LINE__, "indent_style = { tab = [1] }"},
+      {__LINE__, "indent_style = { tab = { a = 1 } }"},
+      {__LINE__, "indent_style = { space = {}, tab = {} }"},
+      {__LINE__, "indent_style = { Tab = {} }"},
+      {__LINE__, "indent_style = 1979-05-27"},
+      {__LINE__, "indent_width = -2\n[function_schemas.mine]"},
+      {__LINE__, "indent_width = 4.0"},
+      {__LINE__, "line_width = 100.0"},
+      {__LINE__, "line_width = '100'"},
+      {__LINE__, "line_width = true"},
+      {__LINE__, "source_vertical_list_threshold = 1.5"},
+      {__LINE__, "source_vertical_list_threshold = '3'"},
+      {__LINE__, "function_schemas = 'x'"},
+      {__LINE__, "function_schemas = []"},
+      {__LINE__, "line_width = 80\n[function_schemas.mine]\ndefault_list_type = 'wide'"},
+      {__LINE__, "v = ['tab', 2, 100, 3, {}, 1]"},
+      {__LINE__, "v = ['tab', -1]"},
+      {__LINE__, "v = 'tab'"},
+      {__LINE__, "v = 5"},
+      {__LINE__, "v = true"},
+      {__LINE__, "v = 1979-05-27T07:32:00Z"},
+  };
+  for (const auto& [line, document] : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << line << ": " << document);
+    EXPECT_FALSE(read_config(document).has_value());
+  }
+}
+
+/// A fresh directory under the system's temporary directory, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "drux-config-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, std::string_view text) const {
+    std::ofstream(path_ / name, std::ios::binary) << text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The expected result of discovery: the layout values of `config` and the
+/// compiled-in table with `config`'s schemas laid over it.
+Config layered(Config config) {
+  config.function_schemas = SchemaRegistry::merge(SchemaRegistry{builtin_schemas()}, std::move(config.function_schemas));
+  return config;
+}
+
+TEST(ConfigDiscovery, FirstUsableSourceWins) {
+  const char* pyproject = "[tool.drux]\nindent_width = 2\n";
+  struct Case {
+    int line;
+    std::optional<const char*> druxrc;
+    std::optional<const char*> pyproject;
+    Config expected;
+  };
+  const Case cases[] = {
+      {__LINE__, std::nullopt, std::nullopt, Config{}},
+      {__LINE__, "", pyproject, Config{}},
+      {__LINE__, "line_width = 80", pyproject, make_config(IndentStyle::space, 4, 80, 3)},
+      {__LINE__, "line_width = 80\nline_width = 90", pyproject, make_config(IndentStyle::space, 2, 100, 3)},
+      {__LINE__, "indent_width = -2\nline_width = 80", pyproject, make_config(IndentStyle::space, 2, 100, 3)},
+      {__LINE__, "indent_width = -2", std::nullopt, Config{}},
+      {__LINE__, "line_width = \"\xFF\"", pyproject, make_config(IndentStyle::space, 2, 100, 3)},
+      {__LINE__, "# \xC0\x80\nline_width = 80", pyproject, make_config(IndentStyle::space, 2, 100, 3)},
+      {__LINE__, std::nullopt, "[project]\nname = 'x'\n", Config{}},
+      {__LINE__, std::nullopt, "[tool.drux]\nindent_width = 2\n[other]\nbroken = \n", Config{}},
+      {__LINE__, std::nullopt, "tool = 5\n", Config{}},
+      {__LINE__, std::nullopt, "[tool.other]\nx = 1\n", Config{}},
+      {__LINE__, std::nullopt, "[tool]\ndrux = 'tab'\n", Config{}},
+      {__LINE__, std::nullopt, "[tool.drux]\nindent_width = -1\n", Config{}},
+      {__LINE__, std::nullopt, "[tool]\ndrux = ['tab', 3]\n", make_config(IndentStyle::tab, 3, 100, 3)},
+      {__LINE__, "[tool.drux]\nindent_width = 7\n", pyproject, Config{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << c.line);
+    TempDir dir;
+    if (c.druxrc) dir.write(".druxrc", *c.druxrc);
+    if (c.pyproject) dir.write("pyproject.toml", *c.pyproject);
+    EXPECT_EQ(Config::discover(dir.path()), layered(c.expected));
+  }
+}
+
+TEST(ConfigDiscovery, UnusableDruxrcPathsArePassedOver) {
+  {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / ".druxrc");
+    dir.write("pyproject.toml", "[tool.drux]\nline_width = 60\n");
+    EXPECT_EQ(Config::discover(dir.path()), layered(make_config(IndentStyle::space, 4, 60, 3)));
+  }
+  {
+    TempDir dir;
+    std::filesystem::create_symlink(dir.path() / "missing", dir.path() / ".druxrc");
+    dir.write("pyproject.toml", "[tool.drux]\nline_width = 60\n");
+    EXPECT_EQ(Config::discover(dir.path()), layered(make_config(IndentStyle::space, 4, 60, 3)));
+  }
+  {
+    // A parent directory is never consulted.
+    TempDir dir;
+    dir.write(".druxrc", "line_width = 50\n");
+    std::filesystem::create_directory(dir.path() / "child");
+    EXPECT_EQ(Config::discover(dir.path() / "child"), layered(Config{}));
+  }
+}
+
+TEST(ConfigDiscovery, UserSchemasReplaceWholeEntriesByExactName) {
+  TempDir dir;
+  dir.write(".druxrc", "[function_schemas.install]\noptions = ['ONLY']\n[function_schemas.Install]\n");
+  Config config = Config::discover(dir.path());
+  FunctionSchema only;
+  only.options = {"ONLY"};
+  const SchemaMap builtin = builtin_schemas();
+  EXPECT_EQ(config.function_schemas.schemas.size(), builtin.size() + (builtin.contains("install") ? 1 : 2));
+  ASSERT_NE(config.function_schemas.get("INSTALL"), nullptr);
+  EXPECT_EQ(*config.function_schemas.get("INSTALL"), only);
+  EXPECT_EQ(config.function_schemas.schemas.at("Install"), FunctionSchema{});
+  for (const auto& [name, schema] : builtin) {
+    if (name == "install") continue;
+    EXPECT_EQ(config.function_schemas.schemas.at(name), schema) << name;
+  }
+}
+
+TEST(ConfigDiscovery, UsesTheCurrentDirectory) {
+  TempDir dir;
+  dir.write(".druxrc", "indent_style = 'tab'\n");
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Config config = Config::discover();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(config, layered(make_config(IndentStyle::tab, 4, 100, 3)));
+}
+
+}  // namespace
+}  // namespace drux
