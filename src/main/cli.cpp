@@ -1,7 +1,7 @@
 #include "main/cli.hpp"
 
 #include <algorithm>
-#include <array>
+#include <sstream>
 #include <string_view>
 
 #include <CLI/CLI.hpp>
@@ -14,9 +14,16 @@ namespace {
 constexpr std::string_view kVersionText = "drux 0.2.1";
 constexpr std::string_view kDiscoverGit = "git";
 
-/// Help entries show each option's value name and whether it repeats, nothing more.
+/// Help entries show each option's value name and whether it repeats, nothing more;
+/// an entry without a description is not padded with blanks.
 class HelpFormatter : public CLI::Formatter {
  public:
+  std::string make_option(const CLI::Option* opt, bool is_positional) const override {
+    return entry(make_option_name(opt, is_positional) + make_option_opts(opt), make_option_desc(opt));
+  }
+  std::string make_subcommand(const CLI::App* sub) const override {
+    return entry(sub->get_display_name(true), sub->get_description());
+  }
   std::string make_option_opts(const CLI::Option* opt) const override {
     std::string out;
     if (opt->get_type_size() != 0) {
@@ -24,6 +31,14 @@ class HelpFormatter : public CLI::Formatter {
       if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) out += " ...";
     }
     return out;
+  }
+
+ private:
+  std::string entry(const std::string& name, const std::string& description) const {
+    if (description.empty()) return "  " + name + "\n";
+    std::stringstream out;
+    CLI::detail::format_help(out, name, description, get_column_width());
+    return out.str();
   }
 };
 
@@ -86,20 +101,17 @@ const CLI::App& selected_command(const CLI::App& root) {
   return selected.empty() ? root : *selected.front();
 }
 
-/// The flags of the definition. The parser would take "--check=true" (or "=false")
-/// as a value for the flag; they take none.
-constexpr std::array<std::string_view, 4> kLongFlags = {"in-place", "check", "no-scan", "write"};
-
-std::optional<std::string> flag_given_a_value(const std::vector<std::string>& args) {
+/// The parser would take "--check=true" (or "=false") as a value for a flag of
+/// `command`; the flags take none.
+std::optional<std::string> flag_given_a_value(const CLI::App& command, const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--") break;
-    if (arg.substr(0, 2) != "--") continue;
     auto eq = arg.find('=');
-    if (eq == std::string_view::npos) continue;
-    std::string_view name = arg.substr(2, eq - 2);
-    if (std::find(kLongFlags.begin(), kLongFlags.end(), name) != kLongFlags.end())
-      return "unexpected value '" + std::string(arg.substr(eq + 1)) + "' for '--" + std::string(name) +
+    if (!arg.starts_with("--") || eq == std::string_view::npos) continue;
+    std::string name(arg.substr(0, eq));
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (option != nullptr && option->get_expected_max() == 0)
+      return "unexpected value '" + std::string(arg.substr(eq + 1)) + "' for '" + name +
              "': the flag takes no value";
   }
   return std::nullopt;
@@ -161,18 +173,30 @@ std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& ar
   if (args.size() <= 1) return CliExit{2, "", help_of(*app, program)};
 
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (is_valid_utf8(args[i])) continue;
+    if (utf8::is_valid(args[i])) continue;
     // Name the subcommand in the usage line when the first argument is one.
     const CLI::App* context = app.get();
-    if (is_valid_utf8(args[1])) {
+    if (utf8::is_valid(args[1])) {
       for (const CLI::App* sub : app->get_subcommands({}))
         if (sub->get_name() == args[1]) context = sub;
     }
     return usage_error(*context, program, "invalid UTF-8 was detected in one or more arguments");
   }
 
+  // After "--" every argument is a FILE of format or scan. The parser would let "--"
+  // end a --scan-only list and then read options again, so the FILEs after it are
+  // set aside here and appended after the parse.
+  std::vector<std::string> head = args;
+  std::vector<std::string> trailing_files;
+  if (args[1] == "format" || args[1] == "scan") {
+    auto separator = std::find(args.begin() + 2, args.end(), "--");
+    if (separator != args.end()) {
+      head.assign(args.begin(), separator);
+      trailing_files.assign(separator + 1, args.end());
+    }
+  }
   // The parser takes the arguments in reverse order, without the program name.
-  std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+  std::vector<std::string> reversed(head.rbegin(), head.rend() - 1);
   try {
     app->parse(reversed);
   } catch (const CLI::CallForHelp&) {
@@ -193,7 +217,11 @@ std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& ar
   }
 
   const CLI::App& selected = selected_command(*app);
-  if (auto message = flag_given_a_value(args)) return usage_error(selected, program, *message);
+  if (selected.get_name() == "format" || selected.get_name() == "scan") {
+    if (auto message = flag_given_a_value(selected, head)) return usage_error(selected, program, *message);
+    auto& files = selected.get_name() == "format" ? values.format.files : values.scan.files;
+    files.insert(files.end(), trailing_files.begin(), trailing_files.end());
+  }
 
   if (selected.get_name() == "help") {
     if (values.help_topic.empty()) return CliExit{0, help_of(*app, program), ""};

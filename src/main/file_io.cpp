@@ -54,7 +54,7 @@ std::variant<std::string, IoError> read_text_file(const std::string& path) {
   int error = read_all(fd, text);
   ::close(fd);
   if (error != 0) return IoError{error};
-  if (!is_valid_utf8(text)) return IoError{0, true};
+  if (!utf8::is_valid(text)) return IoError{0, true};
   return text;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace drux {
+namespace drux::utf8 {
 namespace {
 
 /// One step of decoding: a code point and its byte length, or, when the bytes at
@@ -60,7 +60,7 @@ bool is_unicode_whitespace(char32_t c) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+bool is_valid(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
     Utf8Step step = decode_at(bytes, pos);
     if (!step.valid) return false;
@@ -69,7 +69,7 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-std::string decode_utf8_lossy(std::string_view bytes) {
+std::string decode_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -84,7 +84,7 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::string_view trim_unicode_whitespace(std::string_view text) {
+std::string_view trim_whitespace(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
     Utf8Step step = decode_at(text, start);
@@ -103,4 +103,4 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-}  // namespace drux
+}  // namespace drux::utf8

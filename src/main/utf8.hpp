@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-namespace drux {
+namespace drux::utf8 {
 
 /// True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing
 /// above U+10FFFF, no stray or missing continuation bytes.
-bool is_valid_utf8(std::string_view bytes);
+bool is_valid(std::string_view bytes);
 
 /// `bytes` as UTF-8 with every maximal ill-formed subsequence replaced by U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes);
+std::string decode_lossy(std::string_view bytes);
 
 /// `text` (valid UTF-8) without the Unicode white space at both ends.
-std::string_view trim_unicode_whitespace(std::string_view text);
+std::string_view trim_whitespace(std::string_view text);
 
-}  // namespace drux
+}  // namespace drux::utf8
