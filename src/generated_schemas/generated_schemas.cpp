@@ -10,29 +10,32 @@
 namespace drux {
 namespace {
 
+/// The positional count of a row; `max` 0 sets no upper limit.
+struct Positional {
+  bool present;
+  std::uint64_t min;
+  std::uint64_t max;
+};
+
+/// A row without a positional count.
+constexpr Positional none{false, 0, 0};
+
+constexpr Positional pos(std::uint64_t min, std::uint64_t max) { return {true, min, max}; }
+
 /// One row of the generated table. A keyword list is one string of keywords
 /// separated by single spaces (keywords never contain a space); "" is an empty list.
 struct GeneratedRow {
   const char* name;
-  bool has_positional;
-  std::uint64_t min;
-  std::uint64_t max;
+  Positional positional;
   const char* options;
   const char* one_value_keywords;
   const char* multi_value_keywords;
 };
 
-/// Row without a positional count.
-constexpr GeneratedRow row(const char* name, const char* options = "", const char* one_value = "",
-                           const char* multi_value = "") {
-  return {name, false, 0, 0, options, one_value, multi_value};
-}
-
-/// Row with a positional count `min..max`; `max` 0 sets no upper limit.
-constexpr GeneratedRow row(const char* name, std::uint64_t min, std::uint64_t max,
+constexpr GeneratedRow row(const char* name, Positional positional = none,
                            const char* options = "", const char* one_value = "",
                            const char* multi_value = "") {
-  return {name, true, min, max, options, one_value, multi_value};
+  return {name, positional, options, one_value, multi_value};
 }
 
 constexpr GeneratedRow kRows[] = {
@@ -42,18 +45,18 @@ constexpr GeneratedRow kRows[] = {
 /// Splits a space-separated keyword list into owned strings, in their order.
 std::vector<std::string> keyword_list(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
+  for (std::size_t at = 0; at < text.size();) {
     ++count;
-    const std::size_t space = text.find(' ', pos);
-    pos = space == std::string_view::npos ? text.size() : space + 1;
+    const std::size_t space = text.find(' ', at);
+    at = space == std::string_view::npos ? text.size() : space + 1;
   }
   std::vector<std::string> keywords;
   keywords.reserve(count);
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t space = text.find(' ', pos);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t space = text.find(' ', at);
     const std::size_t end = space == std::string_view::npos ? text.size() : space;
-    keywords.emplace_back(text.substr(pos, end - pos));
-    pos = end + 1;
+    keywords.emplace_back(text.substr(at, end - at));
+    at = end + 1;
   }
   return keywords;
 }
@@ -64,7 +67,7 @@ SchemaMap generated_schemas() {
   SchemaMap schemas;
   for (const GeneratedRow& r : kRows) {
     FunctionSchema schema;
-    if (r.has_positional) schema.positional = PositionalSpec{r.min, r.max};
+    if (r.positional.present) schema.positional = PositionalSpec{r.positional.min, r.positional.max};
     schema.options = keyword_list(r.options);
     schema.one_value_keywords = keyword_list(r.one_value_keywords);
     schema.multi_value_keywords = keyword_list(r.multi_value_keywords);

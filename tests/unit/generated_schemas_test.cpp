@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <map>
 #include <optional>
 #include <set>
@@ -188,6 +190,137 @@ TEST(GeneratedSchemas, EveryRowFollowsTheTableConventions) {
       }
     }
   }
+}
+
+/// Names that the hand-written table also defines; their generated rows are replaced
+/// whole before any lookup, so only their presence is fixed.
+const std::set<std::string> kReplacedNames = {
+    "add_custom_command", "add_custom_target", "add_executable", "add_library", "add_test",
+    "cmake_dependent_option", "cmake_instrumentation", "cmake_language",
+    "cmake_minimum_required", "cmake_parse_arguments", "cmake_path", "define_property",
+    "elseif", "execute_process", "export", "externalproject_add", "fetchcontent_declare", "file",
+    "find_file", "find_library", "find_package", "find_package_handle_standard_args",
+    "find_path", "find_program", "foreach", "get_property", "if", "install", "list", "message",
+    "option", "project", "set", "set_directory_properties", "set_property",
+    "set_source_files_properties", "set_target_properties", "set_tests_properties", "string",
+    "target_compile_definitions", "target_compile_features", "target_compile_options",
+    "target_include_directories", "target_link_directories", "target_link_libraries",
+    "target_link_options", "target_precompile_headers", "target_sources", "while"};
+
+using Shape = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+
+Shape shape_of(const FunctionSchema& schema) {
+  if (!schema.positional) return std::nullopt;
+  return std::make_pair(schema.positional->min, schema.positional->max);
+}
+
+std::size_t keyword_count(const FunctionSchema& schema) {
+  return schema.options.size() + schema.one_value_keywords.size() +
+         schema.multi_value_keywords.size();
+}
+
+TEST(GeneratedSchemas, HoldsEveryCommandOnce) {
+  const SchemaMap schemas = generated_schemas();
+  EXPECT_EQ(schemas.size(), 342u);
+  EXPECT_EQ(kReplacedNames.size(), 49u);
+  for (const std::string& name : kReplacedNames) EXPECT_TRUE(schemas.contains(name)) << name;
+  for (const char* name : {"vcpkg_check_linkage", "vcpkg_cmake_config_fixup", "vcpkg_cmake_configure",
+                           "vcpkg_cmake_install", "vcpkg_from_github", "vcpkg_install_copyright"})
+    EXPECT_FALSE(schemas.contains(name)) << name;
+  // Names are stored lower-case only.
+  EXPECT_FALSE(schemas.contains("ENDIF"));
+  EXPECT_FALSE(schemas.contains("Add_Jar"));
+}
+
+TEST(GeneratedSchemas, PositionalCountsOfNamedRows) {
+  const SchemaMap schemas = generated_schemas();
+  const std::vector<std::pair<const char*, Shape>> cases = {
+      {"break", std::nullopt},
+      {"add_compiler_export_flags", std::make_pair(0, 1)},
+      {"ctest_start", std::make_pair(0, 3)},
+      {"add_compile_definitions", std::make_pair(1, 0)},
+      {"build_name", std::make_pair(1, 1)},
+      {"env_module_avail", std::make_pair(1, 2)},
+      {"ctest_sleep", std::make_pair(1, 3)},
+      {"list_prerequisites", std::make_pair(1, 4)},
+      {"fixup_qt4_executable", std::make_pair(1, 6)},
+      {"install_qt4_executable", std::make_pair(1, 7)},
+      {"add_dependencies", std::make_pair(2, 0)},
+      {"add_flex_bison_dependency", std::make_pair(2, 2)},
+      {"check_include_file", std::make_pair(2, 3)},
+      {"set_package_info", std::make_pair(2, 4)},
+      {"cxxtest_add_test", std::make_pair(3, 0)},
+      {"add_feature_info", std::make_pair(3, 3)},
+      {"create_test_sourcelist", std::make_pair(4, 0)},
+      {"check_library_exists", std::make_pair(4, 4)},
+      {"install_qt4_plugin", std::make_pair(4, 6)},
+      {"install_qt4_plugin_path", std::make_pair(4, 7)},
+      {"flex_target", std::make_pair(5, 0)},
+      {"check_prototype_definition", std::make_pair(5, 5)},
+      {"gp_resolve_item", std::make_pair(5, 6)},
+      {"get_prerequisites", std::make_pair(6, 7)},
+      {"bison_target", std::make_pair(10, 0)},
+      {"externaldata_add_test", std::make_pair(11, 0)},
+      {"externaldata_add_target", std::make_pair(13, 13)},
+      {"externaldata_expand_arguments", std::make_pair(14, 0)},
+  };
+  for (const auto& [name, shape] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(schemas.contains(name));
+    EXPECT_EQ(shape_of(schemas.at(name)), shape);
+  }
+}
+
+/// The sizes of the rows that reach a lookup (those the hand-written table does not
+/// replace): how many have a positional count, of which shape, how many keywords.
+TEST(GeneratedSchemas, SizesOfRowsNotReplaced) {
+  const SchemaMap schemas = generated_schemas();
+  std::size_t rows = 0, without_positional = 0, empty = 0, positional_only = 0, with_keywords = 0;
+  std::size_t shortest = SIZE_MAX, longest = 0;
+  std::map<Shape, std::size_t> shapes;
+  std::vector<std::pair<std::size_t, std::string>> by_keywords;
+  for (const auto& [name, schema] : schemas) {
+    if (kReplacedNames.contains(name)) continue;
+    ++rows;
+    const std::size_t keywords = keyword_count(schema);
+    if (!schema.positional) ++without_positional;
+    if (!schema.positional && keywords == 0) ++empty;
+    if (schema.positional && keywords == 0) ++positional_only;
+    if (keywords > 0) ++with_keywords;
+    ++shapes[shape_of(schema)];
+    by_keywords.emplace_back(keywords, name);
+    for (const Words* list :
+         {&schema.options, &schema.one_value_keywords, &schema.multi_value_keywords}) {
+      for (const std::string& word : *list) {
+        shortest = std::min(shortest, word.size());
+        longest = std::max(longest, word.size());
+      }
+    }
+  }
+  EXPECT_EQ(rows, 293u);
+  EXPECT_EQ(without_positional, 80u);
+  EXPECT_EQ(empty, 24u);
+  EXPECT_EQ(positional_only, 134u);
+  EXPECT_EQ(with_keywords, 135u);
+  EXPECT_EQ(shortest, 2u);
+  EXPECT_EQ(longest, 36u);
+
+  std::sort(by_keywords.rbegin(), by_keywords.rend());
+  ASSERT_GE(by_keywords.size(), 3u);
+  EXPECT_EQ(by_keywords[0], std::make_pair(std::size_t{26}, std::string("ctest_test")));
+  EXPECT_EQ(by_keywords[1], std::make_pair(std::size_t{25}, std::string("ctest_memcheck")));
+  EXPECT_LT(by_keywords[2].first, 25u);
+
+  const auto p = [](std::uint64_t min, std::uint64_t max) -> Shape { return std::make_pair(min, max); };
+  const std::map<Shape, std::size_t> expected = {
+      {std::nullopt, 80}, {p(0, 1), 7},   {p(0, 3), 1},   {p(1, 0), 26},  {p(1, 1), 27},
+      {p(1, 2), 6},       {p(1, 3), 1},   {p(1, 4), 1},   {p(1, 6), 1},   {p(1, 7), 1},
+      {p(2, 0), 30},      {p(2, 2), 50},  {p(2, 3), 3},   {p(2, 4), 1},   {p(3, 0), 10},
+      {p(3, 3), 18},      {p(4, 0), 8},   {p(4, 4), 4},   {p(4, 6), 2},   {p(4, 7), 1},
+      {p(5, 0), 1},       {p(5, 5), 4},   {p(5, 6), 2},   {p(6, 7), 2},   {p(10, 0), 1},
+      {p(11, 0), 3},      {p(13, 13), 1}, {p(14, 0), 1},
+  };
+  EXPECT_EQ(shapes, expected);
 }
 
 TEST(GeneratedSchemas, CallsAreIndependent) {
