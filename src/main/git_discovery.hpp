@@ -1,0 +1,41 @@
+#pragma once
+/// Discovery of the CMake files that git tracks, through `git ls-files -z` run as
+/// a child process in the current directory. This is the only place where drux
+/// starts another process.
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace drux {
+
+/// What a child process left behind once it ended.
+struct ProcessOutput {
+  /// The child exited with status 0 (not by a signal, not with another status).
+  bool success = false;
+  std::string out;
+  std::string err;
+};
+
+/// Runs the program `argv[0]`, found through PATH, with the arguments `argv`, the
+/// current directory and environment, and standard input reading nothing. Both
+/// output streams are collected together until the child ends, so a child that
+/// writes much to both cannot block. Returns the errno when the child cannot be
+/// started or waited for.
+std::variant<ProcessOutput, int> run_captured(const std::vector<std::string>& argv);
+
+/// The entries of a NUL-separated `git ls-files -z` listing that name CMake files:
+/// a last path component "CMakeLists.txt", or a name ending in ".cmake" or
+/// ".cmake.in" (case-sensitive). Empty entries are dropped; the order is kept.
+std::vector<std::string> select_cmake_files(std::string_view listing);
+
+/// Why the discovery failed, as the text shown after "--discover=git: ".
+struct DiscoveryError {
+  std::string message;
+};
+
+/// The CMake files tracked by git under the current directory, in git's order.
+std::variant<std::vector<std::string>, DiscoveryError> discover_git_cmake_files();
+
+}  // namespace drux
