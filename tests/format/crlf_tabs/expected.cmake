@@ -1,0 +1,6 @@
+if (A)
+	foo(
+		a  # note
+		b
+	)
+endif ()

@@ -1,0 +1,4 @@
+if(A)
+  foo(a # note
+   b)
+endif()

@@ -1,0 +1,3 @@
+set(x 1)
+baz(
+unclosed(a b

@@ -1,0 +1,179 @@
+// Walks the folders under tests/format. Each holds `input.cmake` and `expected.cmake`,
+// and optionally:
+//   settings       key=value lines: indent_style (space|tab), indent_width, line_width,
+//                  source_vertical_list_threshold; blank lines and lines starting with
+//                  "#" are skipped
+//   schemas.toml   a table of command schemas, keyed by command name
+//   not_idempotent the reason why formatting expected.cmake again changes it
+//   token_changes  the reason why the output's tokens differ from the input's (a
+//                  comment moved, a closing parenthesis added)
+// Every case checks the output against expected.cmake, that the output has the
+// input's arguments, comments and parentheses in the same order, and that formatting
+// expected.cmake again leaves it unchanged.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formatter/formatter.hpp"
+#include "formatter/layout.hpp"
+#include "parser/parser.hpp"
+#include "schema/schema_toml.hpp"
+
+namespace drux {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct CaseSettings {
+  Formatter formatter;  // only the layout fields are used
+  SchemaRegistry registry;
+};
+
+CaseSettings read_settings(const fs::path& dir) {
+  CaseSettings settings;
+  if (std::optional<std::string> text = read_file(dir / "settings")) {
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.empty() || line.front() == '#') continue;
+      std::size_t eq = line.find('=');
+      if (eq == std::string::npos) {
+        ADD_FAILURE() << "settings line without '=': " << line;
+        continue;
+      }
+      std::string key = line.substr(0, eq);
+      std::string value = line.substr(eq + 1);
+      Formatter& f = settings.formatter;
+      if (key == "indent_style") {
+        f.indent_style = value == "tab" ? IndentStyle::tab : IndentStyle::space;
+      } else if (key == "indent_width") {
+        f.indent_width = std::stoull(value);
+      } else if (key == "line_width") {
+        f.line_width = std::stoull(value);
+      } else if (key == "source_vertical_list_threshold") {
+        f.source_vertical_list_threshold = std::stoll(value);
+      } else {
+        ADD_FAILURE() << "unknown settings key: " << key;
+      }
+    }
+  }
+  if (fs::exists(dir / "schemas.toml")) {
+    try {
+      toml::table document = toml::parse_file((dir / "schemas.toml").string());
+      if (std::optional<SchemaRegistry> registry = deserialize_schema_registry(document)) {
+        settings.registry = std::move(*registry);
+      } else {
+        ADD_FAILURE() << "schemas.toml does not hold command schemas";
+      }
+    } catch (const toml::parse_error& error) {
+      ADD_FAILURE() << "schemas.toml is not valid TOML: " << error.description();
+    }
+  }
+  return settings;
+}
+
+std::string format_with(const CaseSettings& settings, const std::string& text) {
+  SyntaxTree tree = parse_text(text);
+  Formatter formatter;
+  formatter.registry = &settings.registry;
+  formatter.indent_style = settings.formatter.indent_style;
+  formatter.indent_width = settings.formatter.indent_width;
+  formatter.line_width = settings.formatter.line_width;
+  formatter.source_vertical_list_threshold = settings.formatter.source_vertical_list_threshold;
+  return std::move(formatter).format(tree.root());
+}
+
+/// The non-whitespace tokens of a text; comments without their trailing white space.
+struct Tokens {
+  std::vector<std::string> others;
+  std::vector<std::string> comments;
+  std::vector<std::string> all;
+};
+
+Tokens tokens_of(const std::string& text) {
+  SyntaxTree tree = parse_text(text);
+  Tokens tokens;
+  for (std::uint32_t i = 0; i < tree.token_count(); ++i) {
+    SyntaxToken token = tree.token(i);
+    if (token.kind() == SyntaxKind::WHITESPACE) continue;
+    std::string shown = std::string(kind_name(token.kind())) + " " + std::string(token.text());
+    if (token.kind() == SyntaxKind::COMMENT) {
+      shown = "COMMENT " + std::string(trim_trailing_white_space(token.text()));
+      tokens.comments.push_back(shown);
+    } else {
+      tokens.others.push_back(shown);
+    }
+    tokens.all.push_back(shown);
+  }
+  return tokens;
+}
+
+/// `part` is `whole` with some ")" tokens left out.
+bool is_subsequence_but_closing_parens(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  std::size_t i = 0;
+  for (const std::string& token : whole) {
+    if (i < part.size() && part[i] == token) {
+      ++i;
+    } else if (token != "R_PAREN )") {
+      return false;
+    }
+  }
+  return i == part.size();
+}
+
+TEST(FormatterGolden, Cases) {
+  fs::path root = fs::path(DRUX_TEST_DATA_DIR) / "format";
+  std::vector<fs::path> dirs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root))
+    if (entry.is_directory()) dirs.push_back(entry.path());
+  std::sort(dirs.begin(), dirs.end());
+  ASSERT_FALSE(dirs.empty()) << "no cases under " << root;
+
+  for (const fs::path& dir : dirs) {
+    SCOPED_TRACE("case " + dir.filename().string());
+    std::optional<std::string> input = read_file(dir / "input.cmake");
+    std::optional<std::string> expected = read_file(dir / "expected.cmake");
+    ASSERT_TRUE(input && expected) << "input.cmake or expected.cmake missing";
+    CaseSettings settings = read_settings(dir);
+
+    std::string output = format_with(settings, *input);
+    EXPECT_EQ(output, *expected);
+
+    Tokens before = tokens_of(*input);
+    Tokens after = tokens_of(output);
+    if (fs::exists(dir / "token_changes")) {
+      EXPECT_NE(before.all, after.all) << "marked token_changes, but the tokens are unchanged";
+      EXPECT_TRUE(is_subsequence_but_closing_parens(before.others, after.others));
+      std::sort(before.comments.begin(), before.comments.end());
+      std::sort(after.comments.begin(), after.comments.end());
+      EXPECT_EQ(before.comments, after.comments);
+    } else {
+      EXPECT_EQ(before.all, after.all) << "the arguments, comments or parentheses changed";
+    }
+
+    std::string again = format_with(settings, *expected);
+    if (fs::exists(dir / "not_idempotent")) {
+      EXPECT_NE(again, *expected) << "marked not_idempotent, but formatting again keeps it";
+    } else {
+      EXPECT_EQ(again, *expected) << "formatting the expected output again changed it";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drux
