@@ -1,13 +1,153 @@
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "analyzer/analyzer.hpp"
+#include "config/config.hpp"
+#include "cst/command_node.hpp"
+#include "formatter/formatter.hpp"
+#include "main/check_report.hpp"
 #include "main/commands.hpp"
+#include "main/file_io.hpp"
+#include "main/format_run.hpp"
+#include "main/git_discovery.hpp"
+#include "parser/parser.hpp"
 
 namespace drux {
+namespace {
 
-// The format run is not built yet; until it is, it must not pass for a success.
-int run_format(const FormatArgs&) {
-  write_out(stderr, "drux format: not implemented yet\n");
-  return 1;
+void report_read_failure(const std::string& path, const IoError& error) {
+  write_out(stderr, "Failed to read " + path + ": " + describe(error) + "\n");
+}
+
+/// Prints the incomplete-schema warnings of one file's results.
+void warn_incomplete(const std::vector<AnalysisResult>& results) {
+  for (const AnalysisResult& result : results) {
+    if (!result.complete)
+      write_out(stderr, "warning: schema for " + result.name + " may be incomplete (unresolvable variable refs)\n");
+  }
+}
+
+/// Reads, parses and analyses every path in order, printing read failures and
+/// warnings as it goes. False when a path could not be read.
+bool scan_paths(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results) {
+  bool all_read = true;
+  for (const std::string& path : paths) {
+    auto read = read_text_file(path);
+    if (auto* error = std::get_if<IoError>(&read)) {
+      report_read_failure(path, *error);
+      all_read = false;
+      continue;
+    }
+    SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
+    std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
+    warn_incomplete(file_results);
+    results.insert(results.end(), std::make_move_iterator(file_results.begin()),
+                   std::make_move_iterator(file_results.end()));
+  }
+  return all_read;
+}
+
+/// Formats, checks or writes back one FILE. False when anything about it failed.
+bool format_one(const std::string& path, const FormatArgs& args, const Config& config,
+                const SchemaRegistry& registry) {
+  auto read = read_text_file(path);
+  if (auto* error = std::get_if<IoError>(&read)) {
+    report_read_failure(path, *error);
+    return false;
+  }
+  SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
+  std::string_view text = tree.text();
+  Formatter formatter;
+  formatter.registry = &registry;
+  formatter.indent_width = config.indent_width;
+  formatter.line_width = config.line_width;
+  formatter.source_vertical_list_threshold = config.source_vertical_list_threshold;
+  formatter.indent_style = config.indent_style;
+  std::string formatted = std::move(formatter).format(tree.root());
+
+  bool ok = true;
+  if (args.no_scan) {
+    std::string report = missing_schema_report(path, tree.root(), registry, config.line_width);
+    write_out(stderr, report);
+    if (!report.empty()) ok = false;
+  }
+  if (args.check) {
+    if (formatted != text) {
+      write_out(stderr, check_report(path, text, formatted));
+      ok = false;
+    }
+  } else if (args.in_place) {
+    if (formatted != text) {
+      if (auto error = write_file_atomically(path, formatted)) {
+        write_out(stderr, "Failed to write " + path + ": " + describe(*error) + "\n");
+        ok = false;
+      }
+    }
+  } else {
+    write_out(stdout, formatted);
+    // Keeps the formatted text ahead of later messages when both streams share a file.
+    std::fflush(stdout);
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::string missing_schema_report(std::string_view path, SyntaxNode root, const SchemaRegistry& registry,
+                                  std::uint64_t line_width) {
+  std::string report;
+  for (std::size_t i = 0; i < root.child_count(); ++i) {
+    SyntaxElement child = root.child(i);
+    if (!child.is_node()) continue;
+    auto command = CommandNode::cast(child.as_node());
+    if (!command) continue;
+    auto name = command->name();
+    if (!name || registry.get(name->text()) != nullptr) continue;
+    std::vector<SyntaxToken> args = command->args();
+    bool reported = false;
+    // The one-line text: name, "(", the arguments joined by single spaces, ")".
+    std::uint64_t length = name->text().size() + 2;
+    for (std::size_t a = 0; a < args.size(); ++a) {
+      if (args[a].kind() == SyntaxKind::COMMENT) reported = true;
+      length += args[a].text().size() + (a > 0 ? 1 : 0);
+    }
+    if (!reported && length <= line_width) continue;
+    report += std::string(path) + ": command `" + std::string(name->text()) +
+              "` formatted multi-line but has no schema (run `drux scan` to discover it)\n";
+  }
+  return report;
+}
+
+int run_format(const FormatArgs& args) {
+  Config config = Config::discover();
+
+  std::vector<std::string> paths = args.scan_only;
+  if (args.discover == DiscoverSource::Git) {
+    auto found = discover_git_cmake_files();
+    if (auto* error = std::get_if<DiscoveryError>(&found)) {
+      write_out(stderr, "--discover=git: " + error->message + "\n");
+      return 1;
+    }
+    auto& discovered = std::get<std::vector<std::string>>(found);
+    paths.insert(paths.end(), std::make_move_iterator(discovered.begin()), std::make_move_iterator(discovered.end()));
+  }
+  paths.insert(paths.end(), args.files.begin(), args.files.end());
+
+  std::vector<AnalysisResult> results;
+  if (!scan_paths(paths, results)) return 1;
+
+  // Compiled-in and configured schemas win over scanned ones of the same name.
+  SchemaRegistry registry = SchemaRegistry::merge(results_to_registry(std::move(results)), config.function_schemas);
+  if (args.files.empty()) return 0;
+
+  bool ok = true;
+  for (const std::string& path : args.files) {
+    if (!format_one(path, args, config, registry)) ok = false;
+  }
+  return ok ? 0 : 1;
 }
 
 }  // namespace drux
