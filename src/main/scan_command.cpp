@@ -1,13 +1,125 @@
-#include <cstdio>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <toml++/toml.h>
+
+#include "analyzer/analyzer.hpp"
 #include "main/commands.hpp"
+#include "main/file_io.hpp"
+#include "main/scan_run.hpp"
+#include "parser/parser.hpp"
+#include "schema/schema_toml.hpp"
 
 namespace drux {
+namespace {
 
-// The scan run is not built yet; until it is, it must not pass for a success.
-int run_scan(const ScanArgs&) {
-  write_out(stderr, "drux scan: not implemented yet\n");
-  return 1;
+constexpr const char* kDruxrc = ".druxrc";
+
+toml::array string_array(const std::vector<std::string>& words) {
+  toml::array array;
+  for (const std::string& word : words) array.push_back(word);
+  return array;
+}
+
+bool path_exists(const char* path) {
+  struct stat status {};
+  return ::stat(path, &status) == 0;
+}
+
+}  // namespace
+
+std::variant<toml::table, std::string> update_druxrc_document(const std::string& text,
+                                                              const SchemaRegistry& registry) {
+  toml::table document;
+  try {
+    document = toml::parse(text);
+  } catch (const toml::parse_error&) {
+    return std::string("Failed to parse .druxrc as TOML table");
+  }
+  toml::node* schemas = document.get("function_schemas");
+  if (schemas == nullptr) {
+    schemas = document.insert("function_schemas", toml::table{}).first->second.as_table();
+  } else if (!schemas->is_table()) {
+    return std::string("function_schemas is not a TOML table in .druxrc");
+  }
+  toml::table& table = *schemas->as_table();
+  for (const auto& [name, schema] : registry.schemas) {
+    toml::table entry;
+    entry.insert("options", string_array(schema.options));
+    entry.insert("one_value_keywords", string_array(schema.one_value_keywords));
+    entry.insert("multi_value_keywords", string_array(schema.multi_value_keywords));
+    // Replaces an entry of exactly this name whole, whatever keys it had.
+    table.insert_or_assign(name, std::move(entry));
+  }
+  return document;
+}
+
+namespace {
+
+/// Stores the scanned schemas in ./.druxrc. Prints the message of a failure and
+/// returns false; the file is then left as it was.
+bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
+  std::string text;
+  if (path_exists(kDruxrc)) {
+    auto read = read_text_file(kDruxrc);
+    if (auto* error = std::get_if<IoError>(&read)) {
+      write_out(stderr, std::string("Failed to read ") + kDruxrc + ": " + describe(*error) + "\n");
+      return false;
+    }
+    text = std::move(std::get<std::string>(read));
+  }
+  auto updated = update_druxrc_document(text, registry);
+  if (auto* message = std::get_if<std::string>(&updated)) {
+    write_out(stderr, *message + "\n");
+    return false;
+  }
+  TomlWriteResult written = write_pretty_toml(std::get<toml::table>(updated));
+  if (!written.text) {
+    write_out(stderr, "Failed to serialize .druxrc: " + written.error + "\n");
+    return false;
+  }
+  if (auto error = write_file_atomically(kDruxrc, *written.text)) {
+    write_out(stderr, std::string("Failed to write ") + kDruxrc + ": " + describe(*error) + "\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_scan(const ScanArgs& args) {
+  std::vector<AnalysisResult> results;
+  for (const std::string& path : args.files) {
+    auto read = read_text_file(path);
+    if (auto* error = std::get_if<IoError>(&read)) {
+      // An unreadable file is skipped; it does not fail the run.
+      write_out(stderr, "Failed to read " + path + ": " + describe(*error) + "\n");
+      continue;
+    }
+    SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
+    std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
+    for (const AnalysisResult& result : file_results) {
+      if (!result.complete)
+        write_out(stderr, "warning: schema for " + result.name + " may be incomplete (unresolvable variable refs)\n");
+    }
+    results.insert(results.end(), std::make_move_iterator(file_results.begin()),
+                   std::make_move_iterator(file_results.end()));
+  }
+  SchemaRegistry registry = results_to_registry(std::move(results));
+
+  if (args.write) return write_schemas_to_druxrc(registry) ? 0 : 1;
+  TomlWriteResult written = write_schema_registry(registry, "functions");
+  if (!written.text) {
+    write_out(stderr, "Failed to serialize schemas: " + written.error + "\n");
+    return 1;
+  }
+  write_out(stdout, *written.text);
+  return 0;
 }
 
 }  // namespace drux

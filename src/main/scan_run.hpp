@@ -1,0 +1,21 @@
+#pragma once
+/// Parts of the scan run that stand alone and are tested on their own.
+
+#include <string>
+#include <variant>
+
+#include <toml++/toml.h>
+
+#include "schema/schema.hpp"
+
+namespace drux {
+
+/// The `.druxrc` document `text` (empty for a file that does not exist yet) with
+/// every schema of `registry` stored under `function_schemas` as a table of its
+/// `options`, `one_value_keywords` and `multi_value_keywords`, replacing an entry
+/// of exactly the same name whole. Other keys and entries keep their values. On
+/// failure, the message to print (without its line feed).
+std::variant<toml::table, std::string> update_druxrc_document(const std::string& text,
+                                                              const SchemaRegistry& registry);
+
+}  // namespace drux
