@@ -29,11 +29,13 @@ std::vector<std::size_t> next_usable_calls(std::span<const CommandInfo> commands
 /// Adds the result of one definition whose body calls `call`, the body's first
 /// call with enough arguments (calls in nested definitions included).
 void analyze_definition(const CommandInfo& header, std::span<const CommandInfo> body, const CommandInfo* call,
-                        std::vector<AnalysisResult>& results) {
+                        WorkBudget& budget, std::vector<AnalysisResult>& results) {
   VariableTable variables;
-  detail::process_commands_for_locals(body, LoopVariableTable(), variables);
-  std::optional<InferredSchema> inferred = parse_cmake_parse_arguments(call->args, variables);
+  detail::process_commands_for_locals(body, LoopVariableTable(), variables, &budget);
+  std::optional<InferredSchema> inferred = parse_cmake_parse_arguments(call->args, variables, &budget);
   if (!inferred) return;
+  // A walk cut short may have missed what the keyword lists refer to.
+  if (budget.exhausted()) inferred->complete = false;
   results.push_back({unicode_lower(header.args[0]), std::move(inferred->schema), inferred->complete});
 }
 
@@ -52,6 +54,8 @@ std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> c
   // Only the argument count decides which call a body uses, so a body without a
   // usable call needs no variable walk.
   std::vector<std::size_t> next_call = next_usable_calls(commands);
+  // One bound for the whole file: nested definitions walk their bodies again.
+  WorkBudget budget;
   // A body's definitions are examined before the walk goes on after its end
   // command; an explicit stack keeps deep nesting off the call stack.
   std::vector<Level> levels{{0, commands.size()}};
@@ -71,7 +75,7 @@ std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> c
     if (end == detail::kNoMatch || end >= level.end) continue;
     level.next = end + 1;
     if (next_call[j + 1] < end)
-      analyze_definition(header, commands.subspan(j + 1, end - j - 1), &commands[next_call[j + 1]], results);
+      analyze_definition(header, commands.subspan(j + 1, end - j - 1), &commands[next_call[j + 1]], budget, results);
     levels.push_back({j + 1, end});
   }
   return results;
@@ -93,14 +97,14 @@ std::vector<AnalysisResult> analyze_commands(std::span<const SyntaxNode> command
 }
 
 std::optional<InferredSchema> parse_cmake_parse_arguments(std::span<const std::string_view> args,
-                                                          const VariableTable& variables) {
+                                                          const VariableTable& variables, WorkBudget* budget) {
   std::optional<std::size_t> position = keyword_lists_position(args);
   if (!position) return std::nullopt;
   std::size_t first_list = *position;
   const LoopVariableTable no_loop_variables;
-  Resolution options = resolve_arg(args[first_list], variables, no_loop_variables);
-  Resolution one_value = resolve_arg(args[first_list + 1], variables, no_loop_variables);
-  Resolution multi_value = resolve_arg(args[first_list + 2], variables, no_loop_variables);
+  Resolution options = resolve_arg(args[first_list], variables, no_loop_variables, budget);
+  Resolution one_value = resolve_arg(args[first_list + 1], variables, no_loop_variables, budget);
+  Resolution multi_value = resolve_arg(args[first_list + 2], variables, no_loop_variables, budget);
   InferredSchema inferred;
   inferred.schema.options = std::move(options.words);
   inferred.schema.one_value_keywords = std::move(one_value.words);

@@ -12,6 +12,39 @@
 namespace drux {
 namespace {
 
+/// The work units of producing `words`: one per word, one per 16 bytes of text.
+std::uint64_t cost_of(const std::vector<std::string>& words) {
+  std::uint64_t bytes = 0;
+  for (const std::string& word : words) bytes += word.size();
+  return words.size() + bytes / 16;
+}
+
+/// Charges `units` to `budget`; always true without one.
+bool spend(WorkBudget* budget, std::uint64_t units) { return budget == nullptr || budget->spend(units); }
+
+/// Cuts `words` to the budget's word limit; false, with the budget ended, when
+/// there were more.
+bool within_word_limit(std::vector<std::string>& words, WorkBudget* budget) {
+  if (budget == nullptr || words.size() <= budget->max_words()) return true;
+  words.resize(budget->max_words());
+  budget->exhaust();
+  return false;
+}
+
+/// `lookup_var`, charged for the copy that it makes.
+Resolution lookup_charged(std::string_view name, const VariableTable& variables,
+                          const LoopVariableTable& loop_variables, WorkBudget* budget) {
+  if (budget != nullptr) {
+    std::uint64_t units = 1;
+    if (auto loop = loop_variables.find(name); loop != loop_variables.end())
+      units += loop->second.size() / 16;
+    else if (auto var = variables.find(name); var != variables.end())
+      units += cost_of(var->second.words);
+    if (!budget->spend(units)) return {{}, false};
+  }
+  return lookup_var(name, variables, loop_variables);
+}
+
 /// The name inside a whole `${NAME}` text, when the text is exactly one reference.
 std::optional<std::string_view> whole_reference(std::string_view text) {
   if (text.size() < 3 || !text.starts_with("${") || !text.ends_with("}")) return std::nullopt;
@@ -23,7 +56,7 @@ std::optional<std::string_view> whole_reference(std::string_view text) {
 /// Substitutes every `${NAME}` of a quoted argument's inner text. A reference that
 /// neither table holds, and a "${" that no "}" closes, clear the flag.
 Resolution substitute_and_split(std::string_view inner, const VariableTable& variables,
-                                const LoopVariableTable& loop_variables) {
+                                const LoopVariableTable& loop_variables, WorkBudget* budget) {
   std::string out;
   bool resolved = true;
   std::size_t pos = 0;
@@ -41,8 +74,10 @@ Resolution substitute_and_split(std::string_view inner, const VariableTable& var
     }
     std::string_view name = inner.substr(open + 2, close - open - 2);
     if (auto loop = loop_variables.find(name); loop != loop_variables.end()) {
+      if (!spend(budget, 1 + loop->second.size() / 16)) return {{}, false};
       out.append(loop->second);
     } else if (auto var = variables.find(name); var != variables.end()) {
+      if (!spend(budget, cost_of(var->second.words))) return {{}, false};
       for (std::size_t i = 0; i < var->second.words.size(); ++i) {
         if (i > 0) out.push_back(';');
         out.append(var->second.words[i]);
@@ -82,12 +117,14 @@ std::string_view trim_unicode_space(std::string_view text) {
 }
 
 bool append_args(std::span<const std::string_view> args, const VariableTable& variables,
-                 const LoopVariableTable& loop_variables, std::vector<std::string>& words) {
+                 const LoopVariableTable& loop_variables, std::vector<std::string>& words, WorkBudget* budget) {
   bool resolved = true;
   for (std::string_view arg : args) {
-    Resolution r = resolve_arg(arg, variables, loop_variables);
+    if (budget != nullptr && budget->exhausted()) return false;
+    Resolution r = resolve_arg(arg, variables, loop_variables, budget);
     words.insert(words.end(), std::make_move_iterator(r.words.begin()), std::make_move_iterator(r.words.end()));
     resolved = resolved && r.resolved;
+    if (!within_word_limit(words, budget)) return false;
   }
   return resolved;
 }
@@ -110,9 +147,9 @@ std::vector<std::string_view> command_args(SyntaxNode node) {
 }
 
 void process_commands_for_locals(std::span<const SyntaxNode> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables) {
+                                 VariableTable& variables, WorkBudget* budget) {
   std::vector<detail::CommandInfo> infos = detail::read_commands(commands);
-  detail::process_commands_for_locals(infos, loop_variables, variables);
+  detail::process_commands_for_locals(infos, loop_variables, variables, budget);
 }
 
 std::optional<std::size_t> find_endforeach(std::span<const SyntaxNode> commands, std::size_t foreach_index) {
@@ -122,21 +159,23 @@ std::optional<std::size_t> find_endforeach(std::span<const SyntaxNode> commands,
 
 std::optional<ForeachItems> try_parse_foreach_items(std::span<const std::string_view> args,
                                                     const VariableTable& variables,
-                                                    const LoopVariableTable& loop_variables) {
+                                                    const LoopVariableTable& loop_variables,
+                                                    WorkBudget* budget) {
   if (args.size() < 3 || unicode_upper(args[1]) != "IN" || unicode_upper(args[2]) != "ITEMS") return std::nullopt;
   ForeachItems loop{std::string(args[0]), {}};
-  append_args(args.subspan(3), variables, loop_variables, loop.items);
+  append_args(args.subspan(3), variables, loop_variables, loop.items, budget);
   return loop;
 }
 
 Resolution resolve_arg(std::string_view text, const VariableTable& variables,
-                       const LoopVariableTable& loop_variables) {
+                       const LoopVariableTable& loop_variables, WorkBudget* budget) {
+  if (!spend(budget, 1 + text.size() / 16)) return {{}, false};
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
     std::string_view inner = text.substr(1, text.size() - 2);
-    if (auto name = whole_reference(inner)) return lookup_var(*name, variables, loop_variables);
-    return substitute_and_split(inner, variables, loop_variables);
+    if (auto name = whole_reference(inner)) return lookup_charged(*name, variables, loop_variables, budget);
+    return substitute_and_split(inner, variables, loop_variables, budget);
   }
-  if (auto name = whole_reference(text)) return lookup_var(*name, variables, loop_variables);
+  if (auto name = whole_reference(text)) return lookup_charged(*name, variables, loop_variables, budget);
   return {split_cmake_list(text), true};
 }
 
@@ -223,24 +262,26 @@ struct Walk {
 };
 
 void record_list_append(const CommandInfo& command, const LoopVariableTable& loop_variables,
-                        VariableTable& variables) {
+                        VariableTable& variables, WorkBudget* budget) {
   std::vector<std::string> words;
-  bool resolved = append_args(std::span(command.args).subspan(2), variables, loop_variables, words);
+  bool resolved = append_args(std::span(command.args).subspan(2), variables, loop_variables, words, budget);
   Resolution& entry = variables.try_emplace(std::string(command.args[1])).first->second;
   entry.words.insert(entry.words.end(), std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+  if (!within_word_limit(entry.words, budget)) resolved = false;
   if (!resolved) entry.resolved = false;
 }
 
-void record_set(const CommandInfo& command, const LoopVariableTable& loop_variables, VariableTable& variables) {
+void record_set(const CommandInfo& command, const LoopVariableTable& loop_variables, VariableTable& variables,
+                WorkBudget* budget) {
   Resolution value;
-  value.resolved = append_args(std::span(command.args).subspan(1), variables, loop_variables, value.words);
+  value.resolved = append_args(std::span(command.args).subspan(1), variables, loop_variables, value.words, budget);
   variables.insert_or_assign(std::string(command.args[0]), std::move(value));
 }
 
 }  // namespace
 
 void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables) {
+                                 VariableTable& variables, WorkBudget* budget) {
   // Loop bodies are matched once for the whole list instead of a search per loop.
   std::vector<std::size_t> endforeach = match_blocks(commands, "foreach", "endforeach");
   std::vector<Walk> walks;
@@ -248,6 +289,7 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
   while (!walks.empty()) {
     Walk& walk = walks.back();
     if (walk.next_item < walk.items.size()) {
+      if (!spend(budget, 1 + walk.loop_variables.size())) return;
       Walk pass(walk.body_begin, walk.body_end, walk.loop_variables);
       pass.loop_variables.insert_or_assign(walk.loop_variable, walk.items[walk.next_item]);
       ++walk.next_item;
@@ -258,10 +300,11 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
       walks.pop_back();
       continue;
     }
+    if (!spend(budget, 1)) return;
     std::size_t i = walk.next++;
     const CommandInfo& command = commands[i];
     if (ascii_iequals(command.name, "foreach")) {
-      auto loop = try_parse_foreach_items(command.args, variables, walk.loop_variables);
+      auto loop = try_parse_foreach_items(command.args, variables, walk.loop_variables, budget);
       std::size_t end = endforeach[i];
       if (end == kNoMatch || end >= walk.end) continue;  // the would-be body is walked at this level
       walk.next = end + 1;
@@ -274,9 +317,9 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
       }
     } else if (ascii_iequals(command.name, "list")) {
       if (command.args.size() >= 2 && ascii_iequals(command.args[0], "APPEND"))
-        record_list_append(command, walk.loop_variables, variables);
+        record_list_append(command, walk.loop_variables, variables, budget);
     } else if (ascii_iequals(command.name, "set")) {
-      if (!command.args.empty()) record_set(command, walk.loop_variables, variables);
+      if (!command.args.empty()) record_set(command, walk.loop_variables, variables, budget);
     }
   }
 }

@@ -5,6 +5,7 @@
 /// Nothing here fails: an unknown reference only clears a resolution's flag.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -26,6 +27,45 @@ struct Resolution {
   friend bool operator==(const Resolution&, const Resolution&) = default;
 };
 
+/// A bound on the work of the variable walks of one file. Hostile input can make
+/// them exponential: nested IN ITEMS loops run one pass per item, and a repeated
+/// `set(L ${L} ${L})` doubles a list. Work is counted in units: one per command
+/// visited, per loop pass and per loop binding copied into it, and per argument
+/// resolved; one per word produced; one per 16 bytes of text read or produced.
+/// A list of more than `max_words` words also ends the work, so a hostile file
+/// cannot put millions of keywords into a schema. Once the bound is reached every
+/// walk stops, and the definitions analysed from then on are marked incomplete.
+/// Real files stay far below both bounds.
+class WorkBudget {
+ public:
+  static constexpr std::uint64_t kDefaultLimit = std::uint64_t{1} << 22;
+  static constexpr std::size_t kDefaultMaxWords = 100'000;
+
+  explicit WorkBudget(std::uint64_t limit = kDefaultLimit, std::size_t max_words = kDefaultMaxWords)
+      : remaining_(limit), max_words_(max_words) {}
+
+  /// The most words that one variable or one resolved argument list may hold.
+  std::size_t max_words() const { return max_words_; }
+  /// Ends the work at once.
+  void exhaust() { exhausted_ = true; }
+
+  /// Takes `units` of work; false, now and ever after, once they are not there.
+  bool spend(std::uint64_t units) {
+    if (exhausted_ || units > remaining_) {
+      exhausted_ = true;
+      return false;
+    }
+    remaining_ -= units;
+    return true;
+  }
+  bool exhausted() const { return exhausted_; }
+
+ private:
+  std::uint64_t remaining_;
+  std::size_t max_words_;
+  bool exhausted_ = false;
+};
+
 /// Variable name (the argument text exactly as written) -> its words and flag.
 using VariableTable = std::unordered_map<std::string, Resolution, TextHash, std::equal_to<>>;
 /// Loop variable name -> the item bound to it in the current pass.
@@ -42,9 +82,9 @@ std::vector<std::string_view> command_args(SyntaxNode node);
 
 /// Records into `variables` what the `set`, `list(APPEND ...)` and
 /// `foreach(<var> IN ITEMS ...)` commands among `commands` build. The bodies of other
-/// `foreach` forms are skipped.
+/// `foreach` forms are skipped. The walk stops where `budget` runs out.
 void process_commands_for_locals(std::span<const SyntaxNode> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables);
+                                 VariableTable& variables, WorkBudget* budget = nullptr);
 
 /// The index of the `endforeach` that closes the `foreach` at `foreach_index`, found
 /// by nesting depth, or nothing when the list ends first.
@@ -61,13 +101,16 @@ struct ForeachItems {
 /// not kept. Nothing for any other form.
 std::optional<ForeachItems> try_parse_foreach_items(std::span<const std::string_view> args,
                                                     const VariableTable& variables,
-                                                    const LoopVariableTable& loop_variables);
+                                                    const LoopVariableTable& loop_variables,
+                                                    WorkBudget* budget = nullptr);
 
 /// Resolves one argument text. A whole `${NAME}` (quoted or not) is looked up; other
 /// quoted texts have their references substituted and are split as a list; any
-/// other text is split as a list without substitution.
+/// other text is split as a list without substitution. With a `budget`, the
+/// resolution is charged to it; when it runs out, the words stop there and the
+/// resolution is unresolved.
 Resolution resolve_arg(std::string_view text, const VariableTable& variables,
-                       const LoopVariableTable& loop_variables);
+                       const LoopVariableTable& loop_variables, WorkBudget* budget = nullptr);
 
 /// The loop binding of `name`, else the variable's words and flag, else an empty,
 /// unresolved list.
@@ -99,7 +142,7 @@ std::vector<std::size_t> match_blocks(std::span<const CommandInfo> commands, std
                                       std::string_view closer);
 
 void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables);
+                                 VariableTable& variables, WorkBudget* budget = nullptr);
 
 std::optional<std::size_t> find_endforeach(std::span<const CommandInfo> commands, std::size_t foreach_index);
 
