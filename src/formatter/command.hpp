@@ -26,16 +26,6 @@ void format_command(Formatter& formatter, SyntaxNode node);
 /// whitespace token after the name as written, or nothing.
 std::string name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name);
 
-/// The arguments and comments of a command in source order. Touching argument tokens
-/// form one argument, and so does a make-variable reference `$(NAME)` that touches the
-/// "$" ending an unquoted argument; every other nested parenthesis is an argument of
-/// its own.
-std::vector<Item> command_items(SyntaxNode node);
-
-/// Takes out the first item when it is a trailing comment before any argument (a
-/// comment on the line of the name or of the "(") and returns its text.
-std::optional<std::string> take_comment_after_paren(std::vector<Item>& items);
-
 /// The command on one line: name, gap, "(", the item texts joined by `append_value`,
 /// and ")".
 std::string one_line_text(std::string_view name, std::string_view gap, const std::vector<Item>& items);
@@ -44,16 +34,5 @@ std::string one_line_text(std::string_view name, std::string_view gap, const std
 /// holds at least two arguments before it and does not fit `width` with it: it goes
 /// on its own line before that line's first argument.
 void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& schema, std::uint64_t width);
-
-/// The items as the layout stages receive them, one for one.
-std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items);
-
-/// True for a word that the keyword rule treats as a keyword: at least 3 bytes of ASCII
-/// capitals, digits and underscores, starting with a capital, and not YES, OFF, TRUE
-/// or FALSE.
-bool is_keyword(std::string_view word);
-
-/// The layout lines of a command without a schema: each keyword opens a value list.
-LayoutLines layout_without_schema(std::int64_t threshold, const std::vector<Item>& items, std::uint64_t width);
 
 }  // namespace drux

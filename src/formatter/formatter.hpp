@@ -5,9 +5,10 @@
 /// (ERROR tokens, unclosed parentheses, stray tokens) is carried into the output.
 ///
 /// The stages, each callable alone: the tree walk and the token rule (this record),
-/// `format_command` (command.hpp), `layout_schema_args` (schema_layout.hpp), the
-/// packing of value lists (packing.hpp) and command-line grouping (command_argv.hpp),
-/// all working on the records of layout.hpp.
+/// `format_command` (command.hpp) with the collection of items (items.hpp),
+/// `layout_schema_args` (schema_layout.hpp), the keyword rule for commands without a
+/// schema (keyword_rule.hpp), the packing of value lists (packing.hpp) and
+/// command-line grouping (command_argv.hpp), all working on the records of layout.hpp.
 
 #include <cstdint>
 #include <string>

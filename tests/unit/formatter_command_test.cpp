@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "formatter/command.hpp"
+#include "formatter/items.hpp"
+#include "formatter/keyword_rule.hpp"
 #include "formatter/formatter.hpp"
 #include "parser/parser.hpp"
 

@@ -1,0 +1,28 @@
+#pragma once
+/// The collection of a command's arguments and comments as items, in source order.
+/// Argument tokens that touch in the source form one argument; so does a
+/// make-variable reference `$(NAME)` that touches the "$" ending an unquoted argument,
+/// which CMake reads as part of that argument. Every other nested parenthesis is an
+/// argument of its own.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formatter/layout.hpp"
+#include "syntax/tree.hpp"
+
+namespace drux {
+
+/// The arguments and comments of a COMMAND node, the name and the command's own
+/// parentheses left out.
+std::vector<Item> command_items(SyntaxNode node);
+
+/// Takes out the first item when it is a trailing comment before any argument (a
+/// comment on the line of the name or of the "(") and returns its text.
+std::optional<std::string> take_comment_after_paren(std::vector<Item>& items);
+
+/// The items as the layout stages receive them, one for one.
+std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items);
+
+}  // namespace drux
