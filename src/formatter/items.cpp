@@ -32,7 +32,6 @@ std::uint32_t make_variable_end(SyntaxNode node, std::uint32_t open, std::uint32
   return 0;
 }
 
-
 /// Collects the items of a command; see `command_items`.
 class ItemCollector {
  public:
