@@ -4,12 +4,17 @@
 // A case is a folder holding a file `args` (one argument a line). Optional files:
 //   in/      copied into a fresh working directory, where drux runs
 //   setup    a shell script run in that directory first (git init, chmod, ...)
-//   env      KEY=VALUE lines added to the environment ("KEY=" clears KEY)
+//   env      KEY=VALUE lines added to the environment ("KEY=" clears KEY); "{work}"
+//            in a value stands for the working directory
+//   unprivileged   when the runner is root, drux runs as the user nobody, which
+//            owns the working directory, so that permissions are enforced
 //   stdout, stderr, status   the expected output (absent: empty, empty, 0)
 //   out/     files that must stand in the working directory afterwards, byte for byte
+//   verify   a shell script run in the working directory afterwards; it must succeed
 
 #include <fcntl.h>
 #include <poll.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,8 +55,10 @@ struct RunResult {
   int status = -1;
 };
 
+constexpr uid_t kNobody = 65534;
+
 RunResult run(const std::vector<std::string>& args, const fs::path& cwd,
-              const std::map<std::string, std::string>& env_changes) {
+              const std::map<std::string, std::string>& env_changes, bool unprivileged) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
   pid_t pid = fork();
@@ -61,6 +68,7 @@ RunResult run(const std::vector<std::string>& args, const fs::path& cwd,
     close(out_pipe[0]); close(out_pipe[1]); close(err_pipe[0]); close(err_pipe[1]);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
+    if (unprivileged && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
     if (chdir(cwd.c_str()) != 0) _exit(127);
     for (const auto& [key, value] : env_changes) {
       if (value.empty()) unsetenv(key.c_str());
@@ -105,6 +113,22 @@ RunResult run(const std::vector<std::string>& args, const fs::path& cwd,
   return result;
 }
 
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+/// Runs a case's shell script in the working directory; returns its status and output.
+int run_script(const fs::path& script, const fs::path& work, std::string& output) {
+  std::string command = "cd '" + work.string() + "' && sh '" + script.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  return pclose(pipe);
+}
+
 std::vector<std::string> find_cases() {
   std::vector<std::string> cases;
   fs::path root = DRUX_E2E_DIR;
@@ -127,18 +151,24 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
   ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   fs::path work = tmpl;
   if (fs::exists(dir / "in")) fs::copy(dir / "in", work, fs::copy_options::recursive);
+  bool unprivileged = fs::exists(dir / "unprivileged") && geteuid() == 0;
+  if (unprivileged) {
+    for (const auto& entry : fs::recursive_directory_iterator(work))
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(work.c_str(), kNobody, kNobody), 0);
+  }
   if (fs::exists(dir / "setup")) {
-    std::string command = "cd '" + work.string() + "' && sh '" + (dir / "setup").string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "setup failed";
+    std::string output;
+    ASSERT_EQ(run_script(dir / "setup", work, output), 0) << "setup failed:\n" << output;
   }
   std::map<std::string, std::string> env;
   if (fs::exists(dir / "env")) {
     for (const auto& line : read_lines(dir / "env")) {
       auto eq = line.find('=');
-      if (eq != std::string::npos) env[line.substr(0, eq)] = line.substr(eq + 1);
+      if (eq != std::string::npos) env[line.substr(0, eq)] = replace_all(line.substr(eq + 1), "{work}", work.string());
     }
   }
-  RunResult result = run(read_lines(dir / "args"), work, env);
+  RunResult result = run(read_lines(dir / "args"), work, env, unprivileged);
   std::string expected_out = fs::exists(dir / "stdout") ? read_file(dir / "stdout") : "";
   std::string expected_err = fs::exists(dir / "stderr") ? read_file(dir / "stderr") : "";
   int expected_status = fs::exists(dir / "status") ? std::stoi(read_file(dir / "status")) : 0;
@@ -152,8 +182,17 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
       EXPECT_EQ(read_file(work / rel), read_file(entry.path())) << "file " << rel.string() << " differs";
     }
   }
+  if (fs::exists(dir / "verify")) {
+    std::string output;
+    EXPECT_EQ(run_script(dir / "verify", work, output), 0) << "verify failed:\n" << output;
+  }
   std::error_code ignored;
   fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(work, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
   fs::remove_all(work, ignored);
 }
 

@@ -1,0 +1,5 @@
+set(A 1)
+if(B)
+set(C 2)
+endif()
+set(D 3)

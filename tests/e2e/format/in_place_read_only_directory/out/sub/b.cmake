@@ -1,0 +1,3 @@
+foreach (x a b)
+    message(${x})
+endforeach ()

@@ -1,0 +1,3 @@
+if(A)
+foo(aaa bbb)
+endif()

@@ -1,0 +1,4 @@
+foo(aaa bbb)
+foo(aaa bbbb)
+bar(a # c
+)

@@ -1,0 +1,1 @@
+copy_files(FILES a.txt b.txt to out)

@@ -1,0 +1,4 @@
+set(X 1)
+function(f)
+    message(${ARGN})
+endfunction()

@@ -1,0 +1,8 @@
+function(fine)
+    foreach(word IN ITEMS QUIET VERBOSE)
+        foreach(twice IN ITEMS 1 2)
+            list(APPEND OPTS ${word})
+        endforeach()
+    endforeach()
+    cmake_parse_arguments(ARG "${OPTS}" "" "" ${ARGN})
+endfunction()
