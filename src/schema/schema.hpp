@@ -75,7 +75,9 @@ class OrderedMap {
   std::size_t size() const { return entries_.size(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
-  friend bool operator==(const OrderedMap&, const OrderedMap&) = default;
+  // Not defaulted: a defaulted comparison would need `V` complete here, and
+  // `FunctionSchema` holds maps of itself.
+  friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
 
  private:
   std::vector<Entry> entries_;
