@@ -1,0 +1,163 @@
+#include "main/file_io.hpp"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace drux {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A fresh directory that is removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "drux-file-io-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  /// The names in the directory, hidden ones included.
+  std::vector<std::string> names() const {
+    std::vector<std::string> result;
+    for (const auto& entry : fs::directory_iterator(path_)) result.push_back(entry.path().filename().string());
+    std::sort(result.begin(), result.end());
+    return result;
+  }
+
+ private:
+  fs::path path_;
+};
+
+void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string get(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST(FileIo, DescribesSystemErrors) {
+  EXPECT_EQ(describe(IoError{ENOENT}), "No such file or directory (os error 2)");
+  EXPECT_EQ(describe(IoError{EFBIG}), "File too large (os error 27)");
+  EXPECT_EQ(describe(IoError{0, true}), "stream did not contain valid UTF-8");
+}
+
+TEST(FileIo, RefusesFilesAboveTheSizeLimit) {
+  TempDir dir;
+  put(dir.file("ten"), "0123456789");
+  using Result = std::variant<std::string, IoError>;
+  EXPECT_EQ(read_text_file(dir.file("ten"), 10), Result(std::string("0123456789")));
+  EXPECT_EQ(read_text_file(dir.file("ten"), 9), Result(IoError{EFBIG}));
+  // A stream without a known size is cut off while it is read.
+  EXPECT_EQ(read_text_file("/dev/zero", 100000), Result(IoError{EFBIG}));
+  // The real limit is one byte below 4 GiB: the tree keeps 32-bit offsets.
+  EXPECT_EQ(kMaxTextFileSize, 4294967295u);
+}
+
+TEST(AtomicWrite, CreatesAndReplacesFiles) {
+  TempDir dir;
+  mode_t mask = ::umask(022);
+  EXPECT_EQ(write_file_atomically(dir.file("new"), "fresh\n"), std::nullopt);
+  EXPECT_EQ(get(dir.file("new")), "fresh\n");
+  EXPECT_EQ(mode_of(dir.file("new")), 0644u);
+  ::umask(mask);
+
+  put(dir.file("old"), "a much longer old text\n");
+  ASSERT_EQ(::chmod(dir.file("old").c_str(), 0751), 0);
+  EXPECT_EQ(write_file_atomically(dir.file("old"), "short\n"), std::nullopt);
+  EXPECT_EQ(get(dir.file("old")), "short\n");
+  EXPECT_EQ(mode_of(dir.file("old")), 0751u);
+  EXPECT_EQ(write_file_atomically(dir.file("old"), ""), std::nullopt);
+  EXPECT_EQ(get(dir.file("old")), "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"new", "old"}));
+}
+
+TEST(AtomicWrite, ReplacesTheFileThatLinksLeadTo) {
+  TempDir dir;
+  fs::create_directory(dir.file("sub"));
+  put(dir.file("sub/target"), "old\n");
+  ASSERT_EQ(::chmod(dir.file("sub/target").c_str(), 0600), 0);
+  fs::create_symlink("sub/target", dir.file("relative"));
+  fs::create_symlink(dir.file("relative"), dir.file("absolute"));
+  fs::create_symlink("../relative", dir.file("sub/up"));
+  for (const char* name : {"relative", "absolute", "sub/up"}) {
+    SCOPED_TRACE(name);
+    std::string text = std::string("through ") + name + "\n";
+    EXPECT_EQ(write_file_atomically(dir.file(name), text), std::nullopt);
+    EXPECT_EQ(get(dir.file("sub/target")), text);
+    EXPECT_EQ(mode_of(dir.file("sub/target")), 0600u);
+    EXPECT_TRUE(fs::is_symlink(dir.file(name)));
+  }
+  EXPECT_EQ(fs::read_symlink(dir.file("relative")), "sub/target");
+  // A link to nothing gets its file created where it points.
+  fs::create_symlink("made", dir.file("dangling"));
+  EXPECT_EQ(write_file_atomically(dir.file("dangling"), "made\n"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
+  EXPECT_EQ(get(dir.file("made")), "made\n");
+  // A loop of links is an error, not a hang.
+  fs::create_symlink("loop_b", dir.file("loop_a"));
+  fs::create_symlink("loop_a", dir.file("loop_b"));
+  EXPECT_EQ(write_file_atomically(dir.file("loop_a"), "x"), IoError{ELOOP});
+}
+
+TEST(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
+  TempDir dir;
+  EXPECT_EQ(write_file_atomically(dir.file("missing/file"), "x"), IoError{ENOENT});
+  fs::create_directory(dir.file("directory"));
+  EXPECT_EQ(write_file_atomically(dir.file("directory"), "x"), IoError{EISDIR});
+
+  // A write that the file size limit stops halfway: the old text must survive.
+  put(dir.file("kept"), "old text\n");
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit limit{}, saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  limit = saved;
+  limit.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  auto error = write_file_atomically(dir.file("kept"), std::string(100, 'n'));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(error, IoError{EFBIG});
+  EXPECT_EQ(get(dir.file("kept")), "old text\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"directory", "kept"}));
+}
+
+TEST(AtomicWrite, WritesIntoFilesThatAreNotRegular) {
+  // A device cannot be replaced by a regular file; it is written to instead.
+  EXPECT_EQ(write_file_atomically("/dev/null", "discarded\n"), std::nullopt);
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+}  // namespace
+}  // namespace drux
