@@ -13,22 +13,11 @@
 #include "main/file_io.hpp"
 #include "main/format_run.hpp"
 #include "main/git_discovery.hpp"
+#include "main/messages.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
 namespace {
-
-void report_read_failure(const std::string& path, const IoError& error) {
-  write_out(stderr, "Failed to read " + path + ": " + describe(error) + "\n");
-}
-
-/// Prints the incomplete-schema warnings of one file's results.
-void warn_incomplete(const std::vector<AnalysisResult>& results) {
-  for (const AnalysisResult& result : results) {
-    if (!result.complete)
-      write_out(stderr, "warning: schema for " + result.name + " may be incomplete (unresolvable variable refs)\n");
-  }
-}
 
 /// Reads, parses and analyses every path in order, printing read failures and
 /// warnings as it goes. False when a path could not be read.
@@ -37,13 +26,14 @@ bool scan_paths(const std::vector<std::string>& paths, std::vector<AnalysisResul
   for (const std::string& path : paths) {
     auto read = read_text_file(path);
     if (auto* error = std::get_if<IoError>(&read)) {
-      report_read_failure(path, *error);
+      write_out(stderr, messages::read_failure(path, *error));
       all_read = false;
       continue;
     }
     SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
     std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
-    warn_incomplete(file_results);
+    for (const AnalysisResult& result : file_results)
+      if (!result.complete) write_out(stderr, messages::incomplete_schema(result.name));
     results.insert(results.end(), std::make_move_iterator(file_results.begin()),
                    std::make_move_iterator(file_results.end()));
   }
@@ -55,7 +45,7 @@ bool format_one(const std::string& path, const FormatArgs& args, const Config& c
                 const SchemaRegistry& registry) {
   auto read = read_text_file(path);
   if (auto* error = std::get_if<IoError>(&read)) {
-    report_read_failure(path, *error);
+    write_out(stderr, messages::read_failure(path, *error));
     return false;
   }
   SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
@@ -82,7 +72,7 @@ bool format_one(const std::string& path, const FormatArgs& args, const Config& c
   } else if (args.in_place) {
     if (formatted != text) {
       if (auto error = write_file_atomically(path, formatted)) {
-        write_out(stderr, "Failed to write " + path + ": " + describe(*error) + "\n");
+        write_out(stderr, messages::write_failure(path, *error));
         ok = false;
       }
     }
@@ -115,8 +105,7 @@ std::string missing_schema_report(std::string_view path, SyntaxNode root, const 
       length += args[a].text().size() + (a > 0 ? 1 : 0);
     }
     if (!reported && length <= line_width) continue;
-    report += std::string(path) + ": command `" + std::string(name->text()) +
-              "` formatted multi-line but has no schema (run `drux scan` to discover it)\n";
+    report += messages::missing_schema(path, name->text());
   }
   return report;
 }
@@ -128,7 +117,7 @@ int run_format(const FormatArgs& args) {
   if (args.discover == DiscoverSource::Git) {
     auto found = discover_git_cmake_files();
     if (auto* error = std::get_if<DiscoveryError>(&found)) {
-      write_out(stderr, "--discover=git: " + error->message + "\n");
+      write_out(stderr, messages::discovery_failure(error->message));
       return 1;
     }
     auto& discovered = std::get<std::vector<std::string>>(found);

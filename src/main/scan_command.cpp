@@ -11,6 +11,7 @@
 #include "analyzer/analyzer.hpp"
 #include "main/commands.hpp"
 #include "main/file_io.hpp"
+#include "main/messages.hpp"
 #include "main/scan_run.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_toml.hpp"
@@ -68,7 +69,7 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   if (path_exists(kDruxrc)) {
     auto read = read_text_file(kDruxrc);
     if (auto* error = std::get_if<IoError>(&read)) {
-      write_out(stderr, std::string("Failed to read ") + kDruxrc + ": " + describe(*error) + "\n");
+      write_out(stderr, messages::read_failure(kDruxrc, *error));
       return false;
     }
     text = std::move(std::get<std::string>(read));
@@ -84,7 +85,7 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
     return false;
   }
   if (auto error = write_file_atomically(kDruxrc, *written.text)) {
-    write_out(stderr, std::string("Failed to write ") + kDruxrc + ": " + describe(*error) + "\n");
+    write_out(stderr, messages::write_failure(kDruxrc, *error));
     return false;
   }
   return true;
@@ -98,14 +99,13 @@ int run_scan(const ScanArgs& args) {
     auto read = read_text_file(path);
     if (auto* error = std::get_if<IoError>(&read)) {
       // An unreadable file is skipped; it does not fail the run.
-      write_out(stderr, "Failed to read " + path + ": " + describe(*error) + "\n");
+      write_out(stderr, messages::read_failure(path, *error));
       continue;
     }
     SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
     std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
     for (const AnalysisResult& result : file_results) {
-      if (!result.complete)
-        write_out(stderr, "warning: schema for " + result.name + " may be incomplete (unresolvable variable refs)\n");
+      if (!result.complete) write_out(stderr, messages::incomplete_schema(result.name));
     }
     results.insert(results.end(), std::make_move_iterator(file_results.begin()),
                    std::make_move_iterator(file_results.end()));
