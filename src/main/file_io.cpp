@@ -119,9 +119,8 @@ std::optional<IoError> write_in_place(const std::string& path, std::string_view 
 /// Fills the temporary file: owner and permission bits first, then the text, then
 /// a flush to disk. Returns 0 or the errno of the failed step.
 int fill_temporary(int fd, const WriteTarget& target, std::string_view text) {
-  mode_t mode = default_file_mode();
+  mode_t mode = target.exists ? target.info.st_mode & 07777 : default_file_mode();
   if (target.exists) {
-    mode = target.info.st_mode & 07777;
     // Keeping the owner needs privileges that a normal user lacks; the file is then
     // owned by whoever runs drux, as any newly written file would be.
     if (target.info.st_uid != ::geteuid() || target.info.st_gid != ::getegid()) {
