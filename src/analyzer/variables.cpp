@@ -4,10 +4,8 @@
 #include <iterator>
 #include <utility>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "cst/command_node.hpp"
+#include "schema/utf8.hpp"
 
 namespace drux {
 namespace {
@@ -92,30 +90,6 @@ Resolution substitute_and_split(std::string_view inner, const VariableTable& var
   return {split_cmake_list(out), resolved};
 }
 
-bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
-
-std::string_view trim_unicode_space(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t start = 0;
-  while (start < length) {
-    std::int32_t next = start;
-    UChar32 c;
-    U8_NEXT(bytes, next, length, c);
-    if (!is_white_space(c)) break;
-    start = next;
-  }
-  std::int32_t end = length;
-  while (end > start) {
-    std::int32_t previous = end;
-    UChar32 c;
-    U8_PREV(bytes, start, previous, c);
-    if (!is_white_space(c)) break;
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-
 bool append_args(std::span<const std::string_view> args, const VariableTable& variables,
                  const LoopVariableTable& loop_variables, std::vector<std::string>& words, WorkBudget* budget) {
   bool resolved = true;
@@ -191,7 +165,7 @@ std::vector<std::string> split_cmake_list(std::string_view text) {
   std::size_t pos = 0;
   while (true) {
     std::size_t cut = text.find(';', pos);
-    std::string_view piece = trim_unicode_space(text.substr(pos, cut == std::string_view::npos ? cut : cut - pos));
+    std::string_view piece = utf8::trim_whitespace(text.substr(pos, cut == std::string_view::npos ? cut : cut - pos));
     if (!piece.empty()) elements.emplace_back(piece);
     if (cut == std::string_view::npos) break;
     pos = cut + 1;

@@ -1,14 +1,12 @@
 #include "config/config.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <utility>
 
 #include "builtin_schemas/builtin_schemas.hpp"
+#include "config/file_io.hpp"
 #include "schema/schema_toml.hpp"
 
 namespace drux {
@@ -59,24 +57,10 @@ constexpr std::size_t kConfigFieldCount = std::size(kConfigKeys);
 
 /// The whole file as text, or nothing when it cannot be read (a directory among
 /// other things) or is not UTF-8.
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (count == 0) break;
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  if (!is_valid_utf8(text)) return std::nullopt;
-  return text;
+std::optional<std::string> read_config_text(const std::filesystem::path& path) {
+  auto result = read_text_file(path.string());
+  if (auto* text = std::get_if<std::string>(&result)) return std::move(*text);
+  return std::nullopt;
 }
 
 /// True when a file-status query on `path` succeeds (symbolic links followed).
@@ -95,7 +79,7 @@ std::optional<toml::table> parse_document(const std::string& text) {
 
 std::optional<Config> read_druxrc(const std::filesystem::path& path) {
   if (!path_exists(path)) return std::nullopt;
-  std::optional<std::string> text = read_text_file(path);
+  std::optional<std::string> text = read_config_text(path);
   if (!text) return std::nullopt;
   std::optional<toml::table> document = parse_document(*text);
   if (!document) return std::nullopt;
@@ -104,7 +88,7 @@ std::optional<Config> read_druxrc(const std::filesystem::path& path) {
 
 std::optional<Config> read_pyproject(const std::filesystem::path& path) {
   if (!path_exists(path)) return std::nullopt;
-  std::optional<std::string> text = read_text_file(path);
+  std::optional<std::string> text = read_config_text(path);
   if (!text) return std::nullopt;
   std::optional<toml::table> document = parse_document(*text);
   if (!document) return std::nullopt;

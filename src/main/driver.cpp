@@ -8,7 +8,7 @@
 
 #include "main/cli.hpp"
 #include "main/commands.hpp"
-#include "main/file_io.hpp"
+#include "config/file_io.hpp"
 
 namespace drux {
 

@@ -10,7 +10,7 @@
 #include "formatter/formatter.hpp"
 #include "main/check_report.hpp"
 #include "main/commands.hpp"
-#include "main/file_io.hpp"
+#include "config/file_io.hpp"
 #include "main/format_run.hpp"
 #include "main/git_discovery.hpp"
 #include "main/messages.hpp"

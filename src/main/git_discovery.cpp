@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "main/file_io.hpp"
-#include "main/utf8.hpp"
+#include "config/file_io.hpp"
+#include "schema/utf8.hpp"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/file_io.hpp"
+#include "config/file_io.hpp"
 
 namespace drux::messages {
 

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "main/commands.hpp"
-#include "main/file_io.hpp"
+#include "config/file_io.hpp"
 #include "parser/parser.hpp"
 #include "syntax/tree.hpp"
 

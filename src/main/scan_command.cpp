@@ -10,7 +10,7 @@
 
 #include "analyzer/analyzer.hpp"
 #include "main/commands.hpp"
-#include "main/file_io.hpp"
+#include "config/file_io.hpp"
 #include "main/messages.hpp"
 #include "main/scan_run.hpp"
 #include "parser/parser.hpp"

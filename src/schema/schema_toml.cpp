@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "schema/utf8.hpp"
+
 namespace drux {
 namespace {
 
@@ -379,7 +381,7 @@ class Emitter {
   /// A basic string; the characters that a basic string cannot hold as they are
   /// become escape sequences.
   void append_string(std::string& out, std::string_view text) {
-    if (!is_valid_utf8(text)) fail("string is not valid UTF-8");
+    if (!utf8::is_valid(text)) fail("string is not valid UTF-8");
     static constexpr char hex[] = "0123456789ABCDEF";
     out += '"';
     for (char c : text) {
@@ -683,36 +685,5 @@ TomlWriteResult write_pretty_toml(const toml::table& document) {
   return std::move(emitter).finish();
 }
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    std::uint32_t code_point;
-    std::uint32_t minimum;
-    if ((byte & 0xE0) == 0xC0) {
-      length = 2, code_point = byte & 0x1F, minimum = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3, code_point = byte & 0x0F, minimum = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4, code_point = byte & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
 
 }  // namespace drux

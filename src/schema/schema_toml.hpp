@@ -45,8 +45,4 @@ TomlWriteResult write_function_schema(const FunctionSchema& schema, const std::v
 /// its keys sorted, and arrays of two or more elements one element per line.
 TomlWriteResult write_pretty_toml(const toml::table& document);
 
-/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code
-/// points above U+10FFFF).
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace drux

@@ -1,4 +1,4 @@
-#include "main/file_io.hpp"
+#include "config/file_io.hpp"
 
 #include <signal.h>
 #include <stdlib.h>

@@ -1,6 +1,7 @@
 #pragma once
-/// Byte-level UTF-8 checks for the text that enters the driver from outside: file
-/// contents, command-line arguments and the output of child processes.
+/// Byte-level UTF-8 checks for text that enters from outside (file contents,
+/// command-line arguments, the output of child processes), and Unicode white-space
+/// trimming.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
-/// Whole-file reading and writing for the driver. Failures are values: the caller
-/// builds the message from `describe` and decides what happens next.
+/// Whole-file reading and writing. Failures are values: the caller builds the
+/// message from `describe` and decides what happens next.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "main/file_io.hpp"
+#include "config/file_io.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "main/utf8.hpp"
+#include "schema/utf8.hpp"
 
 namespace drux {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/utf8.hpp"
+#include "schema/utf8.hpp"
 
 #include <cstddef>
 
