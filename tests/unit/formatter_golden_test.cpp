@@ -1,9 +1,11 @@
 // Walks the folders under tests/format. Each holds `input.cmake` and `expected.cmake`,
 // and optionally:
 //   settings       key=value lines: indent_style (space|tab), indent_width, line_width,
-//                  source_vertical_list_threshold; blank lines and lines starting with
+//                  source_vertical_list_threshold, builtin_schemas (true|false: start
+//                  from the compiled-in table); blank lines and lines starting with
 //                  "#" are skipped
-//   schemas.toml   a table of command schemas, keyed by command name
+//   schemas.toml   a table of command schemas, keyed by command name; laid over the
+//                  compiled-in table when builtin_schemas is true
 //   not_idempotent the reason why formatting expected.cmake again changes it
 //   token_changes  the reason why the output's tokens differ from the input's (a
 //                  comment moved, a closing parenthesis added)
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "builtin_schemas/builtin_schemas.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 #include "parser/parser.hpp"
@@ -67,6 +70,12 @@ CaseSettings read_settings(const fs::path& dir) {
         f.line_width = std::stoull(value);
       } else if (key == "source_vertical_list_threshold") {
         f.source_vertical_list_threshold = std::stoll(value);
+      } else if (key == "builtin_schemas") {
+        if (value == "true") {
+          settings.registry.schemas = builtin_schemas();
+        } else if (value != "false") {
+          ADD_FAILURE() << "builtin_schemas is neither true nor false: " << value;
+        }
       } else {
         ADD_FAILURE() << "unknown settings key: " << key;
       }
@@ -76,7 +85,7 @@ CaseSettings read_settings(const fs::path& dir) {
     try {
       toml::table document = toml::parse_file((dir / "schemas.toml").string());
       if (std::optional<SchemaRegistry> registry = deserialize_schema_registry(document)) {
-        settings.registry = std::move(*registry);
+        settings.registry = SchemaRegistry::merge(std::move(settings.registry), std::move(*registry));
       } else {
         ADD_FAILURE() << "schemas.toml does not hold command schemas";
       }
