@@ -117,6 +117,21 @@ std::optional<std::string> flag_given_a_value(const CLI::App& command, const std
   return std::nullopt;
 }
 
+/// The parser takes an argument shaped like a negative number ("-5", or the "1" of
+/// "-i1") as a FILE, and takes the option after "--scan-only" as the list's first
+/// value. Both are usage errors: a FILE that begins with "-" goes after "--".
+std::optional<std::string> misread_argument(const std::vector<std::string>& args) {
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' &&
+        std::any_of(arg.begin() + 1, arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return "unexpected argument '" + std::string(arg) + "' found";
+    if (arg == "--scan-only" && i + 1 < args.size() && args[i + 1].size() > 1 && args[i + 1][0] == '-')
+      return "a value is required for '--scan-only <FILE>...' but none was supplied";
+  }
+  return std::nullopt;
+}
+
 CliCommand command_of(const CLI::App& selected, CliValues& values) {
   const std::string& name = selected.get_name();
   if (name == "parse") return std::move(values.parse);
@@ -217,6 +232,9 @@ std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& ar
   }
 
   const CLI::App& selected = selected_command(*app);
+  if (selected.get_name() != "help") {
+    if (auto message = misread_argument(head)) return usage_error(selected, program, *message);
+  }
   if (selected.get_name() == "format" || selected.get_name() == "scan") {
     if (auto message = flag_given_a_value(selected, head)) return usage_error(selected, program, *message);
     auto& files = selected.get_name() == "format" ? values.format.files : values.scan.files;
