@@ -1,3 +1,11 @@
+project(
+    drux
+    VERSION 0.2.1
+    DESCRIPTION "A formatter and schema scanner for CMake sources"
+    HOMEPAGE_URL https://drux.example.org
+    LANGUAGES CXX
+)
+
 set(DRUX_DEFAULT_LINE_WIDTH 100
     CACHE STRING "The line width that drux formats to when the configuration names none"
 )

@@ -1,3 +1,5 @@
+project(drux VERSION 0.2.1 DESCRIPTION "A formatter and schema scanner for CMake sources" HOMEPAGE_URL https://drux.example.org LANGUAGES CXX)
+
 set(DRUX_DEFAULT_LINE_WIDTH 100 CACHE STRING "The line width that drux formats to when the configuration names none")
 set(DRUX_EXTRA_WARNINGS "-Wshadow;-Wconversion" CACHE STRING "Extra warning flags that the drux targets are compiled with, on top of the defaults" FORCE)
 set(DRUX_SANITIZERS address undefined CACHE STRING "Sanitizers that the test build enables, as a list")

@@ -29,3 +29,4 @@ add_custom_target(run_benchmarks COMMAND ${CMAKE_COMMAND} -E env BENCHMARK_FORMA
 
 target_sources(drux_core PRIVATE src/lexer.cpp src/parser.cpp PUBLIC FILE_SET HEADERS BASE_DIRS include FILES include/drux/tree.hpp include/drux/schema.hpp)
 set_target_properties(drux PROPERTIES OUTPUT_NAME drux CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF INTERPROCEDURAL_OPTIMIZATION ${DRUX_LTO})
+execute_process(COMMAND git describe --tags --dirty --always WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE DRUX_GIT_DESCRIBE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
