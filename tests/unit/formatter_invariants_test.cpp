@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "subsequence.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 #include "parser/parser.hpp"
@@ -99,15 +100,7 @@ Tokens tokens_of(const std::string& text) {
 
 /// `part` is `whole` with some ")" tokens left out.
 bool is_subsequence_but_closing_parens(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  std::size_t i = 0;
-  for (const std::string& token : whole) {
-    if (i < part.size() && part[i] == token) {
-      ++i;
-    } else if (token != ")") {
-      return false;
-    }
-  }
-  return i == part.size();
+  return testing::is_subsequence_except(part, whole, ")");
 }
 
 SchemaRegistry rich_registry() {
