@@ -84,6 +84,19 @@ std::string decode_lossy(std::string_view bytes) {
   return out;
 }
 
+std::string_view trim_trailing_whitespace(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    // Step back to the start of the last character.
+    std::size_t begin = end - 1;
+    while (begin > 0 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80 && end - begin < 4) --begin;
+    Utf8Step step = decode_at(text, begin);
+    if (!step.valid || begin + step.length != end || !is_unicode_whitespace(step.code_point)) break;
+    end = begin;
+  }
+  return text.substr(0, end);
+}
+
 std::string_view trim_whitespace(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -91,16 +104,7 @@ std::string_view trim_whitespace(std::string_view text) {
     if (!step.valid || !is_unicode_whitespace(step.code_point)) break;
     start += step.length;
   }
-  std::size_t end = text.size();
-  while (end > start) {
-    // Step back to the start of the last character.
-    std::size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
-    Utf8Step step = decode_at(text, begin);
-    if (!step.valid || begin + step.length != end || !is_unicode_whitespace(step.code_point)) break;
-    end = begin;
-  }
-  return text.substr(start, end - start);
+  return trim_trailing_whitespace(text.substr(start));
 }
 
 }  // namespace drux::utf8

@@ -18,4 +18,7 @@ std::string decode_lossy(std::string_view bytes);
 /// `text` (valid UTF-8) without the Unicode white space at both ends.
 std::string_view trim_whitespace(std::string_view text);
 
+/// `text` (valid UTF-8) without the Unicode white space at its end.
+std::string_view trim_trailing_whitespace(std::string_view text);
+
 }  // namespace drux::utf8
