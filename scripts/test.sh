@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: a normal build, an
-# ASan+UBSan build, and a short bounded libFuzzer run over the lexer and parser.
+# Installs what is missing, then builds and runs every test: a normal build, a short
+# bounded libFuzzer run over the parser and the formatter, and an ASan+UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,16 +10,18 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDRUX_FUZZ=ON -DDRUX_TESTS=OFF -DDRUX_BENCHMARKS=OFF
+cmake --build build/fuzz -j "$jobs" --target drux_fuzz_parser drux_fuzz_format
+corpus=$(mktemp -d)
+cp tests/fuzz/corpus/* "$corpus"/
+for case in tests/format/*/; do cp "$case/input.cmake" "$corpus/$(basename "$case").cmake"; done
+./build/fuzz/tests/fuzz/drux_fuzz_parser -max_total_time=30 -max_len=4096 -print_final_stats=1 "$corpus"
+./build/fuzz/tests/fuzz/drux_fuzz_format -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$corpus"
+rm -rf "$corpus"
+echo "fuzzing: no crash"
+
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUX_SANITIZE=ON -DDRUX_BENCHMARKS=OFF
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure
-
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDRUX_FUZZ=ON -DDRUX_TESTS=OFF -DDRUX_BENCHMARKS=OFF
-cmake --build build/fuzz -j "$jobs" --target drux_fuzz_parser
-corpus=$(mktemp -d)
-cp tests/fuzz/corpus/* "$corpus"/
-./build/fuzz/tests/fuzz/drux_fuzz_parser -max_total_time=30 -max_len=4096 -print_final_stats=1 "$corpus"
-rm -rf "$corpus"
-echo "fuzzing: no crash in 30 seconds"

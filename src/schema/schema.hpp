@@ -49,7 +49,13 @@ struct FunctionSchema;
 template <typename V>
 class OrderedMap {
  public:
-  using Entry = std::pair<std::string, V>;
+  // A plain struct rather than std::pair: the map is a member of the type that it
+  // holds, and std::pair's traits would ask about that type before it is complete.
+  struct Entry {
+    std::string first;
+    V second;
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
 
   const V* find(std::string_view key) const {
     for (const auto& e : entries_)
@@ -68,7 +74,7 @@ class OrderedMap {
       *existing = std::move(value);
       return *existing;
     }
-    entries_.emplace_back(std::move(key), std::move(value));
+    entries_.push_back(Entry{std::move(key), std::move(value)});
     return entries_.back().second;
   }
   bool empty() const { return entries_.empty(); }
