@@ -2,20 +2,20 @@
 
 namespace drux {
 
-FunctionSchema schema(SchemaSpec spec) {
+FunctionSchema schema(SchemaSpec entry) {
   FunctionSchema result;
-  result.positional = spec.positional;
-  result.no_break_first_argument = spec.no_break_first_argument;
-  result.simple_keywords = std::move(spec.simple_keywords);
-  result.options = std::move(spec.options);
-  result.one_value_keywords = std::move(spec.one_value_keywords);
-  result.multi_value_keywords = std::move(spec.multi_value_keywords);
-  for (auto& [keyword, type] : spec.list_keyword_types)
+  result.positional = entry.positional;
+  result.no_break_first_argument = entry.no_break_first_argument;
+  result.simple_keywords = std::move(entry.simple_keywords);
+  result.options = std::move(entry.options);
+  result.one_value_keywords = std::move(entry.one_value_keywords);
+  result.multi_value_keywords = std::move(entry.multi_value_keywords);
+  for (auto& [keyword, type] : entry.list_keyword_types)
     result.list_keyword_types.insert_or_assign(std::move(keyword), type);
-  result.default_list_type = spec.default_list_type;
-  result.compound_list_keywords = std::move(spec.compound_list_keywords);
-  for (auto& [key, mode] : spec.modes) result.modes.insert_or_assign(std::move(key), std::move(mode));
-  for (auto& [key, section] : spec.subparsers) result.subparsers.insert_or_assign(std::move(key), std::move(section));
+  result.default_list_type = entry.default_list_type;
+  result.compound_list_keywords = std::move(entry.compound_list_keywords);
+  for (auto& [key, mode] : entry.modes) result.modes.insert_or_assign(std::move(key), std::move(mode));
+  for (auto& [key, section] : entry.subparsers) result.subparsers.insert_or_assign(std::move(key), std::move(section));
   return result;
 }
 

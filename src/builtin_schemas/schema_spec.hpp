@@ -34,8 +34,8 @@ struct SchemaSpec {
   Pairs<FunctionSchema> subparsers;
 };
 
-/// The schema that `spec` describes; map entries are inserted in the order listed.
-FunctionSchema schema(SchemaSpec spec);
+/// The schema that `entry` describes; map entries are inserted in the order listed.
+FunctionSchema schema(SchemaSpec entry);
 
 /// A `PositionalSpec` with `min` and `max`; a `max` of 0 sets no limit.
 inline PositionalSpec positional(std::uint64_t min, std::uint64_t max) { return {min, max}; }

@@ -254,20 +254,20 @@ FunctionSchema finish_schema(SchemaInput input) {
 }  // namespace
 
 std::optional<PositionalSpec> deserialize_positional_spec(const toml::node& value) {
-  PositionalSpec spec;
+  PositionalSpec bounds;
   if (const toml::array* array = value.as_array()) {
     if (array->size() > 2) return std::nullopt;
-    if (array->size() > 0 && !read_count64(*array->get(0), spec.min)) return std::nullopt;
-    if (array->size() > 1 && !read_count64(*array->get(1), spec.max)) return std::nullopt;
-    return spec;
+    if (array->size() > 0 && !read_count64(*array->get(0), bounds.min)) return std::nullopt;
+    if (array->size() > 1 && !read_count64(*array->get(1), bounds.max)) return std::nullopt;
+    return bounds;
   }
   bool ok = visit_record_table(value, [&](std::string_view key, const toml::node& field) {
-    if (key == "min") return read_count64(field, spec.min);
-    if (key == "max") return read_count64(field, spec.max);
+    if (key == "min") return read_count64(field, bounds.min);
+    if (key == "max") return read_count64(field, bounds.max);
     return true;
   });
   if (!ok) return std::nullopt;
-  return spec;
+  return bounds;
 }
 
 std::optional<ListType> deserialize_list_type(const toml::node& value) {

@@ -21,7 +21,7 @@ namespace drux {
 std::optional<SchemaRegistry> deserialize_schema_registry(const toml::node& value);
 /// Reads one schema, given as a table or as an array of its fields in declaration order.
 std::optional<FunctionSchema> deserialize_function_schema(const toml::node& value);
-/// Reads a positional spec, given as a table or as the array [min, max].
+/// Reads positional bounds, given as a table or as the array [min, max].
 std::optional<PositionalSpec> deserialize_positional_spec(const toml::node& value);
 /// Reads a list type, given by its name or as a table with `type` and `n`.
 std::optional<ListType> deserialize_list_type(const toml::node& value);

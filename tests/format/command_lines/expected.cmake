@@ -1,9 +1,9 @@
 my_custom_command(
     OUTPUT gen.c
     COMMAND
-        generator --input ${CMAKE_CURRENT_SOURCE_DIR}/spec.txt
+        generator --input ${CMAKE_CURRENT_SOURCE_DIR}/data.txt
         --output gen.c -v > log.txt
-    DEPENDS spec.txt
+    DEPENDS data.txt
     VERBATIM
 )
 my_custom_command(

@@ -1,4 +1,4 @@
-my_custom_command(OUTPUT gen.c COMMAND generator --input ${CMAKE_CURRENT_SOURCE_DIR}/spec.txt --output gen.c -v > log.txt DEPENDS spec.txt VERBATIM)
+my_custom_command(OUTPUT gen.c COMMAND generator --input ${CMAKE_CURRENT_SOURCE_DIR}/data.txt --output gen.c -v > log.txt DEPENDS data.txt VERBATIM)
 my_custom_command(OUTPUT build.stamp
   COMMAND $(MAKE) -C ${DIR}
   COMMAND ${CMAKE_COMMAND} -E touch build.stamp
