@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cst/command_node.hpp"
-#include "schema/utf8.hpp"
+#include "syntax/utf8.hpp"
 
 namespace drux {
 namespace {

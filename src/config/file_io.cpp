@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "schema/utf8.hpp"
+#include "syntax/utf8.hpp"
 
 namespace drux {
 namespace {

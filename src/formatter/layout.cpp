@@ -1,6 +1,6 @@
 #include "formatter/layout.hpp"
 
-#include "schema/utf8.hpp"
+#include "syntax/utf8.hpp"
 
 namespace drux {
 

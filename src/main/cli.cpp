@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "schema/utf8.hpp"
+#include "syntax/utf8.hpp"
 
 namespace drux {
 namespace {

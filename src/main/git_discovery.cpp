@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "config/file_io.hpp"
-#include "schema/utf8.hpp"
+#include "syntax/utf8.hpp"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "schema/utf8.hpp"
+#include "syntax/utf8.hpp"
 
 namespace drux {
 namespace {

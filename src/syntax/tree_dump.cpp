@@ -5,6 +5,7 @@
 #include <string>
 
 #include "syntax/tree.hpp"
+#include "syntax/utf8.hpp"
 
 namespace drux {
 namespace {
@@ -13,38 +14,6 @@ constexpr std::size_t kMaxShownBytes = 24;
 constexpr std::size_t kCutBytes = 21;
 
 bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-/// Decodes the UTF-8 character at `text[i]` and sets `length` to its byte count.
-/// Returns -1 (with length 1) for a byte that starts no well-formed character.
-UChar32 decode_at(std::string_view text, std::size_t i, std::size_t& length) {
-  auto byte = static_cast<unsigned char>(text[i]);
-  length = 1;
-  if (byte < 0x80) return byte;
-  std::size_t count;
-  UChar32 code;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    count = 2;
-    code = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    count = 3;
-    code = byte & 0x0F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    count = 4;
-    code = byte & 0x07;
-  } else {
-    return -1;
-  }
-  if (i + count > text.size()) return -1;
-  for (std::size_t k = 1; k < count; ++k) {
-    auto next = static_cast<unsigned char>(text[i + k]);
-    if (!is_continuation_byte(next)) return -1;
-    code = (code << 6) | (next & 0x3F);
-  }
-  // Overlong forms and code points past U+10FFFF are not characters.
-  if ((count == 3 && code < 0x800) || (count == 4 && (code < 0x10000 || code > 0x10FFFF))) return -1;
-  length = count;
-  return code;
-}
 
 bool shown_escaped(UChar32 c) {
   switch (u_charType(c)) {
@@ -78,8 +47,11 @@ void append_quoted(std::string& out, std::string_view text) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t length;
-    UChar32 c = decode_at(text, i, length);
+    utf8::Utf8Step step = utf8::decode_at(text, i);
+    // A byte that starts no well-formed character is shown on its own; the driver
+    // never passes such text.
+    std::size_t length = step.valid ? step.length : 1;
+    UChar32 c = step.valid ? static_cast<UChar32>(step.code_point) : -1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

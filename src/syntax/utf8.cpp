@@ -1,21 +1,15 @@
-#include "schema/utf8.hpp"
+#include "syntax/utf8.hpp"
 
 #include <cstddef>
 
 namespace drux::utf8 {
 namespace {
 
-/// One step of decoding: a code point and its byte length, or, when the bytes at
-/// the position are ill-formed, the length of the maximal subpart to skip.
-struct Utf8Step {
-  char32_t code_point = 0;
-  std::size_t length = 1;
-  bool valid = false;
-};
-
 bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
   return byte >= low && byte <= high;
 }
+
+}  // namespace
 
 Utf8Step decode_at(std::string_view bytes, std::size_t pos) {
   auto lead = static_cast<unsigned char>(bytes[pos]);
@@ -51,6 +45,8 @@ Utf8Step decode_at(std::string_view bytes, std::size_t pos) {
   }
   return {value, length, true};
 }
+
+namespace {
 
 bool is_unicode_whitespace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

@@ -3,10 +3,22 @@
 /// command-line arguments, the output of child processes), and Unicode white-space
 /// trimming.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace drux::utf8 {
+
+/// One step of decoding: a code point and its byte length, or, when the bytes at
+/// the position are ill-formed, the length of the maximal subpart to skip.
+struct Utf8Step {
+  char32_t code_point = 0;
+  std::size_t length = 1;
+  bool valid = false;
+};
+
+/// Decodes the character that starts at `bytes[pos]` (`pos` < size).
+Utf8Step decode_at(std::string_view bytes, std::size_t pos);
 
 /// True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing
 /// above U+10FFFF, no stray or missing continuation bytes.
