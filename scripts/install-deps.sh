@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the system packages that building and testing drux needs, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev re2c git
+# libclang-rt-dev follows the default clang, whose fuzzer and sanitizer runtimes it holds.
+packages=(cmake ninja-build g++ clang libclang-rt-dev re2c git
   libtomlplusplus-dev libdtl-dev libcli11-dev libicu-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()

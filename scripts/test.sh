@@ -14,11 +14,12 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DDRUX_FUZZ=ON -DDRUX_TESTS=OFF -DDRUX_BENCHMARKS=OFF
 cmake --build build/fuzz -j "$jobs" --target drux_fuzz_parser drux_fuzz_format
 corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
 cp tests/fuzz/corpus/* "$corpus"/
 for case in tests/format/*/; do cp "$case/input.cmake" "$corpus/$(basename "$case").cmake"; done
-./build/fuzz/tests/fuzz/drux_fuzz_parser -max_total_time=30 -max_len=4096 -print_final_stats=1 "$corpus"
-./build/fuzz/tests/fuzz/drux_fuzz_format -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$corpus"
-rm -rf "$corpus"
+# A crash leaves its input under build/fuzz/, not in the source tree.
+./build/fuzz/tests/fuzz/drux_fuzz_parser -artifact_prefix=build/fuzz/ -max_total_time=30 -max_len=4096 -print_final_stats=1 "$corpus"
+./build/fuzz/tests/fuzz/drux_fuzz_format -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$corpus"
 echo "fuzzing: no crash"
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUX_SANITIZE=ON -DDRUX_BENCHMARKS=OFF
