@@ -120,17 +120,6 @@ std::vector<std::string_view> command_args(SyntaxNode node) {
   return texts;
 }
 
-void process_commands_for_locals(std::span<const SyntaxNode> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables, WorkBudget* budget) {
-  std::vector<detail::CommandInfo> infos = detail::read_commands(commands);
-  detail::process_commands_for_locals(infos, loop_variables, variables, budget);
-}
-
-std::optional<std::size_t> find_endforeach(std::span<const SyntaxNode> commands, std::size_t foreach_index) {
-  std::vector<detail::CommandInfo> infos = detail::read_commands(commands);
-  return detail::find_endforeach(infos, foreach_index);
-}
-
 std::optional<ForeachItems> try_parse_foreach_items(std::span<const std::string_view> args,
                                                     const VariableTable& variables,
                                                     const LoopVariableTable& loop_variables,
@@ -198,19 +187,6 @@ std::vector<std::size_t> match_blocks(std::span<const CommandInfo> commands, std
     }
   }
   return match;
-}
-
-std::optional<std::size_t> find_endforeach(std::span<const CommandInfo> commands, std::size_t foreach_index) {
-  std::size_t depth = 1;
-  for (std::size_t i = foreach_index + 1; i < commands.size(); ++i) {
-    if (ascii_iequals(commands[i].name, "endforeach")) {
-      if (depth == 1) return i;
-      --depth;
-    } else if (ascii_iequals(commands[i].name, "foreach")) {
-      ++depth;
-    }
-  }
-  return std::nullopt;
 }
 
 namespace {

@@ -80,16 +80,6 @@ std::optional<SyntaxToken> command_name(SyntaxNode node);
 /// not a COMMAND. The views point into the tree's text.
 std::vector<std::string_view> command_args(SyntaxNode node);
 
-/// Records into `variables` what the `set`, `list(APPEND ...)` and
-/// `foreach(<var> IN ITEMS ...)` commands among `commands` build. The bodies of other
-/// `foreach` forms are skipped. The walk stops where `budget` runs out.
-void process_commands_for_locals(std::span<const SyntaxNode> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables, WorkBudget* budget = nullptr);
-
-/// The index of the `endforeach` that closes the `foreach` at `foreach_index`, found
-/// by nesting depth, or nothing when the list ends first.
-std::optional<std::size_t> find_endforeach(std::span<const SyntaxNode> commands, std::size_t foreach_index);
-
 /// The loop variable and the items of a `foreach(<var> IN ITEMS <item>...)`.
 struct ForeachItems {
   std::string variable;
@@ -141,10 +131,11 @@ inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 std::vector<std::size_t> match_blocks(std::span<const CommandInfo> commands, std::string_view opener,
                                       std::string_view closer);
 
+/// Records into `variables` what the `set`, `list(APPEND ...)` and
+/// `foreach(<var> IN ITEMS ...)` commands among `commands` build. The bodies of other
+/// `foreach` forms are skipped. The walk stops where `budget` runs out.
 void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
                                  VariableTable& variables, WorkBudget* budget = nullptr);
-
-std::optional<std::size_t> find_endforeach(std::span<const CommandInfo> commands, std::size_t foreach_index);
 
 }  // namespace detail
 }  // namespace drux

@@ -52,7 +52,6 @@ class Lexer {
   void set_start(std::uint32_t start) { start_ = start; }
   /// The text of the last token or error span: the source between the two offsets.
   std::string_view token_text() const { return text_.substr(start_, end_ - start_); }
-  std::string_view source() const { return text_; }
 
  private:
   /// The end of a bracket form whose opening (with `level` "=" characters) ends at

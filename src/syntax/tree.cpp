@@ -37,15 +37,6 @@ SyntaxElement SyntaxNode::child(std::size_t i) const {
       tree_, detail::RootChild{false, tree_->commands[index_].first_token + static_cast<std::uint32_t>(i)});
 }
 
-std::vector<SyntaxToken> SyntaxNode::child_tokens() const {
-  std::vector<SyntaxToken> out;
-  if (index_ == kRootIndex) return out;
-  const auto& command = tree_->commands[index_];
-  out.reserve(command.token_count);
-  for (std::uint32_t i = 0; i < command.token_count; ++i) out.emplace_back(tree_, command.first_token + i);
-  return out;
-}
-
 TreeBuilder::TreeBuilder(std::string text) : data_(std::make_unique<detail::TreeData>()) {
   data_->text = std::move(text);
 }

@@ -115,8 +115,6 @@ class SyntaxNode {
   std::size_t child_count() const;
   /// The i-th direct child.
   SyntaxElement child(std::size_t i) const;
-  /// For a COMMAND node: its tokens (all of its children). Empty for ROOT.
-  std::vector<SyntaxToken> child_tokens() const;
   /// For a COMMAND node: the token range [first, first + count) in file order.
   std::uint32_t first_token_index() const { return tree_->commands[index_].first_token; }
   std::uint32_t token_count() const { return tree_->commands[index_].token_count; }

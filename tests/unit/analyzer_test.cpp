@@ -309,19 +309,21 @@ TEST(Analyzer, CommandReading) {
   EXPECT_TRUE(command_args(tree.root()).empty());
 }
 
-TEST(Analyzer, FindEndforeach) {
+// Closers are matched by nesting depth with ASCII case folded; an opener that the
+// list leaves open, and every other command, match nothing.
+TEST(Analyzer, MatchBlocks) {
   SyntaxTree tree = parse_text("foreach(a)\nforeach(b)\nendforeach()\nEndForEach()\nforeach(c)\n");
-  auto commands = commands_of(tree);
-  EXPECT_EQ(find_endforeach(commands, 0), 3u);
-  EXPECT_EQ(find_endforeach(commands, 1), 2u);
-  EXPECT_EQ(find_endforeach(commands, 4), std::nullopt);
+  auto commands = detail::read_commands(commands_of(tree));
+  constexpr std::size_t kNone = detail::kNoMatch;
+  EXPECT_EQ(detail::match_blocks(commands, "foreach", "endforeach"),
+            (std::vector<std::size_t>{3, 2, kNone, kNone, kNone}));
 }
 
 TEST(Analyzer, ProcessCommandsStartsFromTheGivenLoopBindings) {
   SyntaxTree tree = parse_text("set(A ${k})\nlist(APPEND A \"${k}2\")\n");
-  auto commands = commands_of(tree);
+  auto commands = detail::read_commands(commands_of(tree));
   VariableTable variables;
-  process_commands_for_locals(commands, LoopVariableTable{{"k", "v"}}, variables);
+  detail::process_commands_for_locals(commands, LoopVariableTable{{"k", "v"}}, variables);
   EXPECT_EQ(variables.size(), 1u);
   EXPECT_EQ(variables["A"], (Resolution{{"v", "v2"}, true}));
 }
