@@ -254,10 +254,11 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
     std::size_t i = walk.next++;
     const CommandInfo& command = commands[i];
     if (ascii_iequals(command.name, "foreach")) {
-      auto loop = try_parse_foreach_items(command.args, variables, walk.loop_variables, budget);
       std::size_t end = endforeach[i];
       if (end == kNoMatch || end >= walk.end) continue;  // the would-be body is walked at this level
       walk.next = end + 1;
+      // Items are resolved only for a closed loop, the only one whose passes run.
+      auto loop = try_parse_foreach_items(command.args, variables, walk.loop_variables, budget);
       if (loop) {
         walk.body_begin = i + 1;
         walk.body_end = end;

@@ -328,6 +328,20 @@ TEST(Analyzer, ProcessCommandsStartsFromTheGivenLoopBindings) {
   EXPECT_EQ(variables["A"], (Resolution{{"v", "v2"}, true}));
 }
 
+// A loop that is never closed runs no pass, so its items cost no work.
+TEST(Analyzer, UnclosedLoopItemsAreNotCharged) {
+  std::string source = "foreach(k IN ITEMS";
+  for (int i = 0; i < 50; ++i) source += " item";
+  source += ")\nset(B y)\n";
+  SyntaxTree tree = parse_text(source);
+  auto commands = detail::read_commands(commands_of(tree));
+  VariableTable variables;
+  WorkBudget budget(20);
+  detail::process_commands_for_locals(commands, LoopVariableTable(), variables, &budget);
+  EXPECT_FALSE(budget.exhausted());
+  EXPECT_EQ(variables["B"], (Resolution{{"y"}, true}));
+}
+
 TEST(Analyzer, ResultsToRegistryKeepsTheLaterResult) {
   SchemaRegistry registry = results_to_registry(
       {result("dup", {"A"}, {}, {}), result("other", {}, {"B"}, {}, false), result("dup", {}, {}, {"C"})});
