@@ -21,7 +21,9 @@ struct AnalysisResult {
   std::string name;
   /// Only `options`, `one_value_keywords` and `multi_value_keywords` are filled.
   FunctionSchema schema;
-  /// False when a keyword list refers to a variable that the body does not set.
+  /// False when a keyword list refers to a variable that the body does not set. Also
+  /// false once the file's work budget has run out (see `WorkBudget`): for the
+  /// definition being analysed then and for every one after it.
   bool complete = true;
   friend bool operator==(const AnalysisResult&, const AnalysisResult&) = default;
 };
