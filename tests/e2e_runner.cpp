@@ -7,7 +7,9 @@
 //   env      KEY=VALUE lines added to the environment ("KEY=" clears KEY); "{work}"
 //            in a value stands for the working directory
 //   unprivileged   when the runner is root, drux runs as the user nobody, which
-//            owns the working directory, so that permissions are enforced
+//            owns the working directory, so that permissions are enforced. Such a
+//            case runs a copy of the binary from a directory that nobody can reach,
+//            since the build tree may lie where nobody cannot enter (under /root)
 //   stdout, stderr, status   the expected output (absent: empty, empty, 0)
 //   out/     files that must stand in the working directory afterwards, byte for byte
 //   verify   a shell script run in the working directory afterwards; it must succeed
@@ -57,7 +59,54 @@ struct RunResult {
 
 constexpr uid_t kNobody = 65534;
 
-RunResult run(const std::vector<std::string>& args, const fs::path& cwd,
+/// Writes "e2e runner: {what}: {strerror(errno)}" to standard error and ends the
+/// child with `status`, so that a run that never reached drux says why.
+[[noreturn]] void die_in_child(const char* what, int status) {
+  const char* reason = strerror(errno);
+  const char* parts[] = {"e2e runner: ", what, ": ", reason, "\n"};
+  for (const char* part : parts) {
+    if (write(2, part, strlen(part)) < 0) break;
+  }
+  _exit(status);
+}
+
+bool become_nobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
+
+/// True when the user nobody may enter and write in `dir`, checked as that user.
+bool usable_by_nobody(const fs::path& dir) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(become_nobody() && access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+  int wstatus = 0;
+  return pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+}
+
+/// Where the working directory and the binary of an unprivileged case go: the
+/// usual temporary directory (TMPDIR) when nobody can use it, else /tmp.
+fs::path unprivileged_base() {
+  fs::path base = fs::temp_directory_path();
+  return usable_by_nobody(base) ? base : fs::path("/tmp");
+}
+
+fs::path make_temp_dir(const fs::path& base, const std::string& prefix) {
+  std::string pattern = (base / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+/// The binary to run. An unprivileged case runs a copy in `bin_dir`, made
+/// reachable by anyone, because nobody may be unable to enter the build tree.
+std::string prepare_binary(const fs::path& bin_dir) {
+  if (bin_dir.empty()) return DRUX_BINARY;
+  fs::permissions(bin_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  fs::path copy = bin_dir / "drux";
+  fs::copy_file(DRUX_BINARY, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy.string();
+}
+
+RunResult run(const std::string& binary, const std::vector<std::string>& args, const fs::path& cwd,
               const std::map<std::string, std::string>& env_changes, bool unprivileged) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
@@ -68,20 +117,20 @@ RunResult run(const std::vector<std::string>& args, const fs::path& cwd,
     close(out_pipe[0]); close(out_pipe[1]); close(err_pipe[0]); close(err_pipe[1]);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
-    if (unprivileged && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
+    if (unprivileged && !become_nobody()) die_in_child("cannot switch to the user nobody", 126);
+    if (chdir(cwd.c_str()) != 0) die_in_child("cannot enter the working directory", 127);
     for (const auto& [key, value] : env_changes) {
       if (value.empty()) unsetenv(key.c_str());
       else setenv(key.c_str(), value.c_str(), 1);
     }
     std::vector<char*> argv;
-    std::string binary = DRUX_BINARY;
-    argv.push_back(binary.data());
+    std::string program = binary;
+    argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    execv(program.c_str(), argv.data());
+    die_in_child("cannot run the drux binary", 127);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -147,11 +196,17 @@ class EndToEnd : public ::testing::TestWithParam<std::string> {};
 TEST_P(EndToEnd, MatchesExpectedOutput) {
   fs::path dir = fs::path(DRUX_E2E_DIR) / GetParam();
   SCOPED_TRACE(dir.string());
-  std::string tmpl = (fs::temp_directory_path() / "drux-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  fs::path work = tmpl;
-  if (fs::exists(dir / "in")) fs::copy(dir / "in", work, fs::copy_options::recursive);
   bool unprivileged = fs::exists(dir / "unprivileged") && geteuid() == 0;
+  fs::path base = unprivileged ? unprivileged_base() : fs::temp_directory_path();
+  fs::path work = make_temp_dir(base, "drux-e2e");
+  ASSERT_FALSE(work.empty()) << "mkdtemp failed in " << base.string();
+  fs::path bin_dir;
+  if (unprivileged) {
+    bin_dir = make_temp_dir(base, "drux-e2e-bin");
+    ASSERT_FALSE(bin_dir.empty()) << "mkdtemp failed in " << base.string();
+  }
+  std::string binary = prepare_binary(bin_dir);
+  if (fs::exists(dir / "in")) fs::copy(dir / "in", work, fs::copy_options::recursive);
   if (unprivileged) {
     for (const auto& entry : fs::recursive_directory_iterator(work))
       ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
@@ -168,7 +223,9 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
       if (eq != std::string::npos) env[line.substr(0, eq)] = replace_all(line.substr(eq + 1), "{work}", work.string());
     }
   }
-  RunResult result = run(read_lines(dir / "args"), work, env, unprivileged);
+  // An inherited TMPDIR may be one that nobody cannot use.
+  if (unprivileged) env.emplace("TMPDIR", base.string());
+  RunResult result = run(binary, read_lines(dir / "args"), work, env, unprivileged);
   std::string expected_out = fs::exists(dir / "stdout") ? read_file(dir / "stdout") : "";
   std::string expected_err = fs::exists(dir / "stderr") ? read_file(dir / "stderr") : "";
   int expected_status = fs::exists(dir / "status") ? std::stoi(read_file(dir / "status")) : 0;
@@ -194,6 +251,7 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(work, ignored);
+  if (!bin_dir.empty()) fs::remove_all(bin_dir, ignored);
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
