@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,11 +88,30 @@ fs::path unprivileged_base() {
   return usable_by_nobody(base) ? base : fs::path("/tmp");
 }
 
-fs::path make_temp_dir(const fs::path& base, const std::string& prefix) {
-  std::string pattern = (base / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
+/// A fresh directory, removed with everything in it when the case ends, however
+/// it ends. `path` is empty when the directory could not be made.
+struct ScratchDir {
+  fs::path path;
+
+  ScratchDir(const fs::path& base, const std::string& prefix) {
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir() {
+    if (path.empty()) return;
+    // A case may leave directories without write or search permission.
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(path, ignored);
+  }
+};
 
 /// The binary to run. An unprivileged case runs a copy in `bin_dir`, made
 /// reachable by anyone, because nobody may be unable to enter the build tree.
@@ -198,14 +218,15 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
   SCOPED_TRACE(dir.string());
   bool unprivileged = fs::exists(dir / "unprivileged") && geteuid() == 0;
   fs::path base = unprivileged ? unprivileged_base() : fs::temp_directory_path();
-  fs::path work = make_temp_dir(base, "drux-e2e");
-  ASSERT_FALSE(work.empty()) << "mkdtemp failed in " << base.string();
-  fs::path bin_dir;
+  ScratchDir work_dir(base, "drux-e2e");
+  ASSERT_FALSE(work_dir.path.empty()) << "mkdtemp failed in " << base.string();
+  const fs::path& work = work_dir.path;
+  std::optional<ScratchDir> bin_dir;
   if (unprivileged) {
-    bin_dir = make_temp_dir(base, "drux-e2e-bin");
-    ASSERT_FALSE(bin_dir.empty()) << "mkdtemp failed in " << base.string();
+    bin_dir.emplace(base, "drux-e2e-bin");
+    ASSERT_FALSE(bin_dir->path.empty()) << "mkdtemp failed in " << base.string();
   }
-  std::string binary = prepare_binary(bin_dir);
+  std::string binary = prepare_binary(bin_dir ? bin_dir->path : fs::path());
   if (fs::exists(dir / "in")) fs::copy(dir / "in", work, fs::copy_options::recursive);
   if (unprivileged) {
     for (const auto& entry : fs::recursive_directory_iterator(work))
@@ -243,15 +264,6 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
     std::string output;
     EXPECT_EQ(run_script(dir / "verify", work, output), 0) << "verify failed:\n" << output;
   }
-  std::error_code ignored;
-  fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ignored);
-  for (auto it = fs::recursive_directory_iterator(work, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(work, ignored);
-  if (!bin_dir.empty()) fs::remove_all(bin_dir, ignored);
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
