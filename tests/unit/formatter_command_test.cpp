@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "format_text.hpp"
 #include "formatter/command.hpp"
 #include "formatter/items.hpp"
 #include "formatter/keyword_rule.hpp"
@@ -16,23 +17,10 @@
 namespace drux {
 namespace {
 
-struct Settings {
-  std::uint64_t line_width = 100;
-  std::uint64_t indent_width = 4;
-  std::int64_t threshold = 3;
-};
+using testing::format_text;
+using Settings = testing::FormatSettings;
 
 Settings settings_with_width(std::uint64_t width) { return Settings{width, 4, 3}; }
-
-std::string format_text(const std::string& text, const Settings& settings, const SchemaRegistry& registry) {
-  SyntaxTree tree = parse_text(text);
-  Formatter formatter;
-  formatter.registry = &registry;
-  formatter.line_width = settings.line_width;
-  formatter.indent_width = settings.indent_width;
-  formatter.source_vertical_list_threshold = settings.threshold;
-  return std::move(formatter).format(tree.root());
-}
 
 /// A registry with the schemas the cases below use.
 SchemaRegistry test_registry() {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "format_text.hpp"
 #include "subsequence.hpp"
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "formatter/formatter.hpp"
@@ -44,7 +45,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 struct CaseSettings {
-  Formatter formatter;  // only the layout fields are used
+  testing::FormatSettings format;
   SchemaRegistry registry;
 };
 
@@ -62,7 +63,7 @@ CaseSettings read_settings(const fs::path& dir) {
       }
       std::string key = line.substr(0, eq);
       std::string value = line.substr(eq + 1);
-      Formatter& f = settings.formatter;
+      testing::FormatSettings& f = settings.format;
       if (key == "indent_style") {
         f.indent_style = value == "tab" ? IndentStyle::tab : IndentStyle::space;
       } else if (key == "indent_width") {
@@ -70,7 +71,7 @@ CaseSettings read_settings(const fs::path& dir) {
       } else if (key == "line_width") {
         f.line_width = std::stoull(value);
       } else if (key == "source_vertical_list_threshold") {
-        f.source_vertical_list_threshold = std::stoll(value);
+        f.threshold = std::stoll(value);
       } else if (key == "builtin_schemas") {
         if (value == "true") {
           settings.registry.schemas = builtin_schemas();
@@ -95,17 +96,6 @@ CaseSettings read_settings(const fs::path& dir) {
     }
   }
   return settings;
-}
-
-std::string format_with(const CaseSettings& settings, const std::string& text) {
-  SyntaxTree tree = parse_text(text);
-  Formatter formatter;
-  formatter.registry = &settings.registry;
-  formatter.indent_style = settings.formatter.indent_style;
-  formatter.indent_width = settings.formatter.indent_width;
-  formatter.line_width = settings.formatter.line_width;
-  formatter.source_vertical_list_threshold = settings.formatter.source_vertical_list_threshold;
-  return std::move(formatter).format(tree.root());
 }
 
 /// The non-whitespace tokens of a text; comments without their trailing white space.
@@ -153,7 +143,7 @@ TEST(FormatterGolden, Cases) {
     ASSERT_TRUE(input && expected) << "input.cmake or expected.cmake missing";
     CaseSettings settings = read_settings(dir);
 
-    std::string output = format_with(settings, *input);
+    std::string output = testing::format_text(*input, settings.format, settings.registry);
     EXPECT_EQ(output, *expected);
 
     Tokens before = tokens_of(*input);
@@ -168,7 +158,7 @@ TEST(FormatterGolden, Cases) {
       EXPECT_EQ(before.all, after.all) << "the arguments, comments or parentheses changed";
     }
 
-    std::string again = format_with(settings, *expected);
+    std::string again = testing::format_text(*expected, settings.format, settings.registry);
     if (fs::exists(dir / "not_idempotent")) {
       EXPECT_NE(again, *expected) << "marked not_idempotent, but formatting again keeps it";
     } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "format_text.hpp"
 #include "subsequence.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
@@ -151,14 +152,12 @@ TEST(FormatterInvariants, NoArgumentChangesAndNoCommentIsLost) {
     int length = static_cast<int>(random() % 40);
     for (int i = 0; i < length; ++i) text += atoms[random() % std::size(atoms)];
 
-    SyntaxTree tree = parse_text(text);
-    Formatter formatter;
-    formatter.registry = &registry;
-    formatter.line_width = random() % 30;
-    formatter.indent_width = random() % 3;
-    formatter.source_vertical_list_threshold = static_cast<std::int64_t>(random() % 5) - 1;
-    if (random() % 4 == 0) formatter.indent_style = IndentStyle::tab;
-    std::string output = std::move(formatter).format(tree.root());
+    testing::FormatSettings settings;
+    settings.line_width = random() % 30;
+    settings.indent_width = random() % 3;
+    settings.threshold = static_cast<std::int64_t>(random() % 5) - 1;
+    if (random() % 4 == 0) settings.indent_style = IndentStyle::tab;
+    std::string output = testing::format_text(text, settings, registry);
 
     SCOPED_TRACE("input:\n" + text + "\noutput:\n" + output);
     Tokens before = tokens_of(text);

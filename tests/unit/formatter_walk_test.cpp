@@ -5,26 +5,14 @@
 
 #include <string>
 
+#include "format_text.hpp"
 #include "formatter/formatter.hpp"
-#include "parser/parser.hpp"
 
 namespace drux {
 namespace {
 
-struct Settings {
-  std::uint64_t indent_width = 4;
-  IndentStyle indent_style = IndentStyle::space;
-};
-
-std::string format_text(const std::string& text, Settings settings = {}) {
-  SyntaxTree tree = parse_text(text);
-  SchemaRegistry registry;
-  Formatter formatter;
-  formatter.registry = &registry;
-  formatter.indent_width = settings.indent_width;
-  formatter.indent_style = settings.indent_style;
-  return std::move(formatter).format(tree.root());
-}
+using testing::format_text;
+using Settings = testing::FormatSettings;
 
 struct Case {
   const char* name;
@@ -36,7 +24,7 @@ struct Case {
 TEST(FormatterWalk, BlocksAndWhitespace) {
   const Case cases[] = {
       {"body indented whatever its indentation", "if(A)\n      foo()\nendif()\n", "if (A)\n  foo()\nendif ()\n",
-       {2}},
+       {.indent_width = 2}},
       {"block words in any letter case", "IF(A)\nfoo()\nElseIf(B)\nfoo()\nELSE()\nfoo()\nEndIf()\n",
        "IF (A)\n    foo()\nElseIf (B)\n    foo()\nELSE ()\n    foo()\nEndIf ()\n"},
       {"nested blocks of every kind",
@@ -58,8 +46,8 @@ TEST(FormatterWalk, BlocksAndWhitespace) {
       {"a carriage return alone sets no line start", "if(A)\nfoo()\r  bar()\nendif()",
        "if (A)\n    foo()\rbar()\nendif ()"},
       {"tabs: one per level whatever the width", "if(A)\nif(B)\nfoo()\nendif()\nendif()\n",
-       "if (A)\n\tif (B)\n\t\tfoo()\n\tendif ()\nendif ()\n", {7, IndentStyle::tab}},
-      {"indent width 0: no indentation", "if(A)\n  foo()\nendif()\n", "if (A)\nfoo()\nendif ()\n", {0}},
+       "if (A)\n\tif (B)\n\t\tfoo()\n\tendif ()\nendif ()\n", {.indent_width = 7, .indent_style = IndentStyle::tab}},
+      {"indent width 0: no indentation", "if(A)\n  foo()\nendif()\n", "if (A)\nfoo()\nendif ()\n", {.indent_width = 0}},
       {"a stray parenthesis is written like a comment", "if(A)\n  )\nendif()\n", "if (A)\n    )\nendif ()\n"},
       {"a name without parenthesis is written as it stands", "if(A)\nfoo # c\n\n  bar()\nendif()\n",
        "if (A)\n    foo # c\n\n    bar()\nendif ()\n"},
