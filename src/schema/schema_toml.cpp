@@ -49,17 +49,49 @@ bool read_text(const toml::node& value, std::string& out) {
   return true;
 }
 
-bool read_text_list(const toml::node& value, std::vector<std::string>& out) {
+/// The `(value, out)` form of a reader that returns an optional: it stores what it
+/// reads in `out` and says whether it read anything.
+template <typename Read>
+auto storing(Read read) {
+  return [read](const toml::node& value, auto& out) {
+    auto result = read(value);
+    if (!result) return false;
+    out = std::move(*result);
+    return true;
+  };
+}
+
+/// Reads an array with `read(element, out_element)` for each element. `out` is
+/// replaced only when every element is read.
+template <typename T, typename Read>
+bool read_each(const toml::node& value, std::vector<T>& out, Read&& read) {
   const toml::array* array = value.as_array();
   if (array == nullptr) return false;
-  std::vector<std::string> words;
-  words.reserve(array->size());
-  for (const toml::node& element : *array) {
-    if (!read_text(element, words.emplace_back())) return false;
-  }
-  out = std::move(words);
+  std::vector<T> elements;
+  elements.reserve(array->size());
+  for (const toml::node& element : *array)
+    if (!read(element, elements.emplace_back())) return false;
+  out = std::move(elements);
   return true;
 }
+
+/// Reads a table with `read(entry, out_value)` for each entry, keys kept in order.
+/// `out` is replaced only when every entry is read.
+template <typename T, typename Read>
+bool read_each(const toml::node& value, OrderedMap<T>& out, Read&& read) {
+  const toml::table* table = value.as_table();
+  if (table == nullptr) return false;
+  OrderedMap<T> map;
+  for (auto&& [key, entry] : *table) {
+    T element{};
+    if (!read(entry, element)) return false;
+    map.insert_or_assign(std::string(key.str()), std::move(element));
+  }
+  out = std::move(map);
+  return true;
+}
+
+bool read_text_list(const toml::node& value, std::vector<std::string>& out) { return read_each(value, out, read_text); }
 
 bool read_count64(const toml::node& value, std::uint64_t& out) {
   const auto* integer = value.as_integer();
@@ -113,49 +145,10 @@ std::optional<KeywordEntry> read_keyword_entry(const toml::node& value) {
 }
 
 bool read_headers(const toml::node& value, std::vector<std::vector<std::string>>& out) {
-  const toml::array* array = value.as_array();
-  if (array == nullptr) return false;
-  std::vector<std::vector<std::string>> headers;
-  headers.reserve(array->size());
-  for (const toml::node& element : *array) {
-    if (!read_text_list(element, headers.emplace_back())) return false;
-  }
-  out = std::move(headers);
-  return true;
+  return read_each(value, out, read_text_list);
 }
 
-bool read_list_type_into(const toml::node& value, ListType& out) {
-  std::optional<ListType> type = deserialize_list_type(value);
-  if (!type) return false;
-  out = *type;
-  return true;
-}
-
-bool read_list_type_map(const toml::node& value, OrderedMap<ListType>& out) {
-  const toml::table* table = value.as_table();
-  if (table == nullptr) return false;
-  OrderedMap<ListType> map;
-  for (auto&& [key, entry] : *table) {
-    std::optional<ListType> type = deserialize_list_type(entry);
-    if (!type) return false;
-    map.insert_or_assign(std::string(key.str()), *type);
-  }
-  out = std::move(map);
-  return true;
-}
-
-bool read_schema_map(const toml::node& value, OrderedMap<FunctionSchema>& out) {
-  const toml::table* table = value.as_table();
-  if (table == nullptr) return false;
-  OrderedMap<FunctionSchema> map;
-  for (auto&& [key, entry] : *table) {
-    std::optional<FunctionSchema> schema = deserialize_function_schema(entry);
-    if (!schema) return false;
-    map.insert_or_assign(std::string(key.str()), std::move(*schema));
-  }
-  out = std::move(map);
-  return true;
-}
+bool read_list_type_into(const toml::node& value, ListType& out) { return storing(deserialize_list_type)(value, out); }
 
 /// A schema as read, before the keyword entries are folded into the record.
 struct SchemaInput {
@@ -180,34 +173,6 @@ std::optional<std::size_t> schema_field_of(std::string_view key) {
   return std::nullopt;
 }
 
-bool read_keyword_entries(const toml::node& value, std::vector<KeywordEntry>& out) {
-  const toml::array* array = value.as_array();
-  if (array == nullptr) return false;
-  std::vector<KeywordEntry> entries;
-  entries.reserve(array->size());
-  for (const toml::node& element : *array) {
-    std::optional<KeywordEntry> entry = read_keyword_entry(element);
-    if (!entry) return false;
-    entries.push_back(std::move(*entry));
-  }
-  out = std::move(entries);
-  return true;
-}
-
-bool read_compound_entries(const toml::node& value, std::vector<CompoundListKeyword>& out) {
-  const toml::array* array = value.as_array();
-  if (array == nullptr) return false;
-  std::vector<CompoundListKeyword> entries;
-  entries.reserve(array->size());
-  for (const toml::node& element : *array) {
-    std::optional<CompoundListKeyword> entry = deserialize_compound_list_keyword(element);
-    if (!entry) return false;
-    entries.push_back(std::move(*entry));
-  }
-  out = std::move(entries);
-  return true;
-}
-
 bool read_schema_field(std::size_t field, const toml::node& value, SchemaInput& input) {
   FunctionSchema& schema = input.schema;
   switch (field) {
@@ -222,19 +187,19 @@ bool read_schema_field(std::size_t field, const toml::node& value, SchemaInput& 
     case 4:
       return read_text_list(value, schema.one_value_keywords);
     case 5:
-      return read_keyword_entries(value, input.keywords);
+      return read_each(value, input.keywords, storing(read_keyword_entry));
     case 6:
-      return read_list_type_map(value, schema.list_keyword_types);
+      return read_each(value, schema.list_keyword_types, storing(deserialize_list_type));
     case 7:
       return read_list_type_into(value, schema.default_list_type);
     case 8:
-      return read_compound_entries(value, schema.compound_list_keywords);
+      return read_each(value, schema.compound_list_keywords, storing(deserialize_compound_list_keyword));
     case 9:
-      return read_schema_map(value, schema.modes);
+      return read_each(value, schema.modes, storing(deserialize_function_schema));
     case 10:
       return read_text_list(value, schema.path_keywords);
     case 11:
-      return read_schema_map(value, schema.subparsers);
+      return read_each(value, schema.subparsers, storing(deserialize_function_schema));
     default:
       return false;
   }

@@ -3,7 +3,8 @@
 /// either yield the whole record or fail as a whole: a failure carries nothing,
 /// since no caller ever shows it. Keys compare byte for byte; unknown keys are
 /// skipped without looking at their values. The writers produce text and never
-/// throw; they fail only for text that TOML cannot hold (bytes that are not UTF-8).
+/// throw; they fail only for values that TOML cannot hold: bytes that are not UTF-8,
+/// and positional counts above the largest TOML integer (2^63 - 1).
 
 #include <optional>
 #include <string>
