@@ -3,8 +3,11 @@
 /// streams and returns the exit status of the process.
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "analyzer/analyzer.hpp"
 #include "main/cli.hpp"
 
 namespace drux {
@@ -12,6 +15,11 @@ namespace drux {
 int run_parse(const ParseArgs& args);
 int run_format(const FormatArgs& args);
 int run_scan(const ScanArgs& args);
+
+/// Reads, parses and analyses every path in order, appending what it finds to
+/// `results` and printing read failures and incomplete-schema warnings as it goes.
+/// A path that cannot be read is passed over; returns false when there was one.
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results);
 
 /// Writes `text` to `stream` whole.
 void write_out(std::FILE* stream, std::string_view text);

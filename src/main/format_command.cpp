@@ -19,27 +19,6 @@
 namespace drux {
 namespace {
 
-/// Reads, parses and analyses every path in order, printing read failures and
-/// warnings as it goes. False when a path could not be read.
-bool scan_paths(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results) {
-  bool all_read = true;
-  for (const std::string& path : paths) {
-    auto read = read_text_file(path);
-    if (auto* error = std::get_if<IoError>(&read)) {
-      write_out(stderr, messages::read_failure(path, *error));
-      all_read = false;
-      continue;
-    }
-    SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
-    std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
-    for (const AnalysisResult& result : file_results)
-      if (!result.complete) write_out(stderr, messages::incomplete_schema(result.name));
-    results.insert(results.end(), std::make_move_iterator(file_results.begin()),
-                   std::make_move_iterator(file_results.end()));
-  }
-  return all_read;
-}
-
 /// Formats, checks or writes back one FILE. False when anything about it failed.
 bool format_one(const std::string& path, const FormatArgs& args, const Config& config,
                 const SchemaRegistry& registry) {
@@ -126,7 +105,8 @@ int run_format(const FormatArgs& args) {
   paths.insert(paths.end(), args.files.begin(), args.files.end());
 
   std::vector<AnalysisResult> results;
-  if (!scan_paths(paths, results)) return 1;
+  // An unreadable file stops the run before anything is formatted.
+  if (!scan_files(paths, results)) return 1;
 
   // Compiled-in and configured schemas win over scanned ones of the same name.
   SchemaRegistry registry = SchemaRegistry::merge(results_to_registry(std::move(results)), config.function_schemas);

@@ -93,23 +93,29 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
 
 }  // namespace
 
-int run_scan(const ScanArgs& args) {
-  std::vector<AnalysisResult> results;
-  for (const std::string& path : args.files) {
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results) {
+  bool all_read = true;
+  for (const std::string& path : paths) {
     auto read = read_text_file(path);
     if (auto* error = std::get_if<IoError>(&read)) {
-      // An unreadable file is skipped; it does not fail the run.
       write_out(stderr, messages::read_failure(path, *error));
+      all_read = false;
       continue;
     }
     SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
     std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
-    for (const AnalysisResult& result : file_results) {
+    for (const AnalysisResult& result : file_results)
       if (!result.complete) write_out(stderr, messages::incomplete_schema(result.name));
-    }
     results.insert(results.end(), std::make_move_iterator(file_results.begin()),
                    std::make_move_iterator(file_results.end()));
   }
+  return all_read;
+}
+
+int run_scan(const ScanArgs& args) {
+  std::vector<AnalysisResult> results;
+  // An unreadable file is skipped; it does not fail the run.
+  scan_files(args.files, results);
   SchemaRegistry registry = results_to_registry(std::move(results));
 
   if (args.write) return write_schemas_to_druxrc(registry) ? 0 : 1;
