@@ -42,6 +42,20 @@ constexpr GeneratedRow kRows[] = {
 #include "generated_schemas/generated_rows.inc"
 };
 
+/// Whether the names are lower-case ASCII and strictly ascending in byte order.
+constexpr bool rows_are_sorted_and_lower_case() {
+  std::string_view previous;
+  for (const GeneratedRow& r : kRows) {
+    std::string_view name = r.name;
+    for (char c : name)
+      if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    if (!previous.empty() && !(previous < name)) return false;
+    previous = name;
+  }
+  return true;
+}
+static_assert(rows_are_sorted_and_lower_case(), "generated rows must be sorted, unique and lower-case");
+
 /// Splits a space-separated keyword list into owned strings, in their order.
 std::vector<std::string> keyword_list(std::string_view text) {
   std::size_t count = 0;
