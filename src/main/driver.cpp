@@ -8,7 +8,7 @@
 
 #include "main/cli.hpp"
 #include "main/commands.hpp"
-#include "config/file_io.hpp"
+#include "main/messages.hpp"
 
 namespace drux {
 
@@ -32,7 +32,7 @@ int dispatch(const Cli& cli) {
 int finish_stdout(int status) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   int error = errno;
-  write_out(stderr, "Failed to write to standard output: " + describe_system_error(error) + "\n");
+  write_out(stderr, messages::stdout_write_failure(error));
   return status == 0 ? 1 : status;
 }
 

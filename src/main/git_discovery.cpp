@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "config/file_io.hpp"
+#include "main/messages.hpp"
 #include "syntax/utf8.hpp"
 
 extern char** environ;
@@ -110,13 +110,13 @@ std::vector<std::string> select_cmake_files(std::string_view listing) {
 
 std::variant<std::vector<std::string>, DiscoveryError> discover_git_cmake_files() {
   auto run = run_captured({"git", "ls-files", "-z"});
-  if (auto* error = std::get_if<int>(&run)) return DiscoveryError{"failed to run git: " + describe_system_error(*error)};
+  if (auto* error = std::get_if<int>(&run)) return DiscoveryError{messages::git_not_started(*error)};
   ProcessOutput& output = std::get<ProcessOutput>(run);
   if (!output.success) {
     std::string err = utf8::decode_lossy(output.err);
-    return DiscoveryError{"git ls-files failed: " + std::string(utf8::trim_whitespace(err))};
+    return DiscoveryError{messages::git_failed(utf8::trim_whitespace(err))};
   }
-  if (!utf8::is_valid(output.out)) return DiscoveryError{"git ls-files output was not UTF-8"};
+  if (!utf8::is_valid(output.out)) return DiscoveryError{messages::git_output_not_utf8()};
   return select_cmake_files(output.out);
 }
 

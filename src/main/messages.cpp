@@ -6,8 +6,18 @@ std::string read_failure(std::string_view path, const IoError& error) {
   return "Failed to read " + std::string(path) + ": " + describe(error) + "\n";
 }
 
+std::string parse_read_failure(const IoError& error) { return "Failed to read file: " + describe(error) + "\n"; }
+
 std::string write_failure(std::string_view path, const IoError& error) {
   return "Failed to write " + std::string(path) + ": " + describe(error) + "\n";
+}
+
+std::string stdout_write_failure(int error_number) {
+  return "Failed to write to standard output: " + describe_system_error(error_number) + "\n";
+}
+
+std::string serialize_failure(std::string_view what, std::string_view error) {
+  return "Failed to serialize " + std::string(what) + ": " + std::string(error) + "\n";
 }
 
 std::string incomplete_schema(std::string_view name) {
@@ -22,5 +32,15 @@ std::string missing_schema(std::string_view path, std::string_view name) {
   return std::string(path) + ": command `" + std::string(name) +
          "` formatted multi-line but has no schema (run `drux scan` to discover it)\n";
 }
+
+std::string druxrc_not_toml() { return "Failed to parse .druxrc as TOML table"; }
+
+std::string druxrc_schemas_not_table() { return "function_schemas is not a TOML table in .druxrc"; }
+
+std::string git_not_started(int error_number) { return "failed to run git: " + describe_system_error(error_number); }
+
+std::string git_failed(std::string_view git_error) { return "git ls-files failed: " + std::string(git_error); }
+
+std::string git_output_not_utf8() { return "git ls-files output was not UTF-8"; }
 
 }  // namespace drux::messages

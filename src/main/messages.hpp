@@ -1,6 +1,7 @@
 #pragma once
-/// The texts of the messages that `format` and `scan` print on standard error, each
-/// built from its fixed template in this one place. Every text ends with a line feed.
+/// The texts of the messages that drux prints on standard error, each built from
+/// its fixed template in this one place. Command-line usage errors are the one
+/// exception: cli.cpp builds them around the command-line parser's own texts.
 
 #include <string>
 #include <string_view>
@@ -9,15 +10,36 @@
 
 namespace drux::messages {
 
+// Messages printed whole. Every text ends with a line feed.
+
 /// "Failed to read {path}: {error}"
 std::string read_failure(std::string_view path, const IoError& error);
+/// "Failed to read file: {error}", the failure of `parse`, which names no path.
+std::string parse_read_failure(const IoError& error);
 /// "Failed to write {path}: {error}"
 std::string write_failure(std::string_view path, const IoError& error);
+/// "Failed to write to standard output: {error}"
+std::string stdout_write_failure(int error_number);
+/// "Failed to serialize {what}: {error}"
+std::string serialize_failure(std::string_view what, std::string_view error);
 /// "warning: schema for {name} may be incomplete (unresolvable variable refs)"
 std::string incomplete_schema(std::string_view name);
 /// "--discover=git: {message}"
 std::string discovery_failure(std::string_view message);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
+
+// Reasons that a result carries and another message prints; no line feed.
+
+/// "Failed to parse .druxrc as TOML table"
+std::string druxrc_not_toml();
+/// "function_schemas is not a TOML table in .druxrc"
+std::string druxrc_schemas_not_table();
+/// "failed to run git: {error}"
+std::string git_not_started(int error_number);
+/// "git ls-files failed: {git's standard error}"
+std::string git_failed(std::string_view git_error);
+/// "git ls-files output was not UTF-8"
+std::string git_output_not_utf8();
 
 }  // namespace drux::messages

@@ -2,8 +2,9 @@
 #include <string>
 #include <variant>
 
-#include "main/commands.hpp"
 #include "config/file_io.hpp"
+#include "main/commands.hpp"
+#include "main/messages.hpp"
 #include "parser/parser.hpp"
 #include "syntax/tree.hpp"
 
@@ -12,7 +13,7 @@ namespace drux {
 int run_parse(const ParseArgs& args) {
   auto read = read_text_file(args.file);
   if (auto* error = std::get_if<IoError>(&read)) {
-    write_out(stderr, "Failed to read file: " + describe(*error) + "\n");
+    write_out(stderr, messages::parse_read_failure(*error));
     return 1;
   }
   SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));

@@ -40,13 +40,13 @@ std::variant<toml::table, std::string> update_druxrc_document(const std::string&
   try {
     document = toml::parse(text);
   } catch (const toml::parse_error&) {
-    return std::string("Failed to parse .druxrc as TOML table");
+    return messages::druxrc_not_toml();
   }
   toml::node* schemas = document.get("function_schemas");
   if (schemas == nullptr) {
     schemas = document.insert("function_schemas", toml::table{}).first->second.as_table();
   } else if (!schemas->is_table()) {
-    return std::string("function_schemas is not a TOML table in .druxrc");
+    return messages::druxrc_schemas_not_table();
   }
   toml::table& table = *schemas->as_table();
   for (const auto& [name, schema] : registry.schemas) {
@@ -81,7 +81,7 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   }
   TomlWriteResult written = write_pretty_toml(std::get<toml::table>(updated));
   if (!written.text) {
-    write_out(stderr, "Failed to serialize .druxrc: " + written.error + "\n");
+    write_out(stderr, messages::serialize_failure(kDruxrc, written.error));
     return false;
   }
   if (auto error = write_file_atomically(kDruxrc, *written.text)) {
@@ -121,7 +121,7 @@ int run_scan(const ScanArgs& args) {
   if (args.write) return write_schemas_to_druxrc(registry) ? 0 : 1;
   TomlWriteResult written = write_schema_registry(registry, "functions");
   if (!written.text) {
-    write_out(stderr, "Failed to serialize schemas: " + written.error + "\n");
+    write_out(stderr, messages::serialize_failure("schemas", written.error));
     return 1;
   }
   write_out(stdout, *written.text);
