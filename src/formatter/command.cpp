@@ -11,31 +11,21 @@ namespace drux {
 
 namespace {
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string lower_name(std::string_view name) {
-  if (!is_ascii(name)) return unicode_lower(name);
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
 bool contains(const std::vector<std::string>& words, std::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 }  // namespace
 
-std::string name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name) {
+std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name) {
   static constexpr std::string_view kSpaced[] = {"if",      "elseif",     "else",  "endif",    "foreach",
                                                  "endforeach", "while", "endwhile", "block", "endblock"};
-  std::string lower = lower_name(name);
+  char buffer[kLowerBufferSize];
+  std::string fallback;
+  std::string_view lower = lower_into(name, buffer, fallback);
   for (std::string_view word : kSpaced)
     if (lower == word) return " ";
-  if (after_name && after_name->kind() == SyntaxKind::WHITESPACE) return std::string(after_name->text());
+  if (after_name && after_name->kind() == SyntaxKind::WHITESPACE) return after_name->text();
   return "";
 }
 
@@ -123,7 +113,7 @@ void format_command(Formatter& f, SyntaxNode node) {
   std::string_view name = name_token->text();
   std::optional<SyntaxToken> after_name;
   if (first + 1 < end) after_name = node.token_at(first + 1);
-  std::string gap = name_paren_gap(name, after_name);
+  std::string_view gap = name_paren_gap(name, after_name);
   std::vector<Item> items = command_items(node);
   std::optional<std::string> comment_after_paren = take_comment_after_paren(items);
 

@@ -23,8 +23,8 @@ void format_command(Formatter& formatter, SyntaxNode node);
 
 /// The text between the name and "(": one space for the block commands (if, else,
 /// foreach, while, block and their closers, after Unicode lower-casing), otherwise the
-/// whitespace token after the name as written, or nothing.
-std::string name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name);
+/// whitespace token after the name as written (a view into the tree), or nothing.
+std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name);
 
 /// The command on one line: name, gap, "(", the item texts joined by `append_value`,
 /// and ")".

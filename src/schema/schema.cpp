@@ -30,22 +30,9 @@ ListType FunctionSchema::list_type(std::string_view keyword) const {
 }
 
 const FunctionSchema* SchemaRegistry::get(std::string_view name) const {
-  constexpr std::size_t kFastLength = 64;
-  char buffer[kFastLength];
+  char buffer[kLowerBufferSize];
   std::string slow;
-  std::string_view key;
-  bool ascii = name.size() <= kFastLength &&
-               std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      char c = name[i];
-      buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    key = std::string_view(buffer, name.size());
-  } else {
-    slow = unicode_lower(name);
-    key = slow;
-  }
+  std::string_view key = lower_into(name, buffer, slow);
   if (schemas.empty()) return nullptr;
   auto it = schemas.find(key);
   return it == schemas.end() ? nullptr : &it->second;
@@ -62,6 +49,20 @@ std::string unicode_lower(std::string_view text) {
       .toLower(icu::Locale::getRoot())
       .toUTF8String(out);
   return out;
+}
+
+std::string_view lower_into(std::string_view text, char (&buffer)[kLowerBufferSize], std::string& fallback) {
+  bool ascii = text.size() <= kLowerBufferSize &&
+               std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    fallback = unicode_lower(text);
+    return fallback;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return std::string_view(buffer, text.size());
 }
 
 std::string unicode_upper(std::string_view text) {

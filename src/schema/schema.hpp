@@ -134,6 +134,12 @@ struct SchemaRegistry {
 
 /// Full Unicode lower-casing of UTF-8 text (context-dependent mappings included).
 std::string unicode_lower(std::string_view text);
+/// The room of the caller's buffer for `lower_into`.
+inline constexpr std::size_t kLowerBufferSize = 64;
+/// `text` lower-cased as `unicode_lower` does it, without allocating for short names:
+/// ASCII text of at most kLowerBufferSize bytes is folded into `buffer`, any other
+/// text goes through `unicode_lower` into `fallback`. The result views one of the two.
+std::string_view lower_into(std::string_view text, char (&buffer)[kLowerBufferSize], std::string& fallback);
 /// Full Unicode upper-casing of UTF-8 text.
 std::string unicode_upper(std::string_view text);
 /// ASCII letters folded to lower case, other bytes unchanged.
