@@ -108,9 +108,12 @@ int run_format(const FormatArgs& args) {
   // An unreadable file stops the run before anything is formatted.
   if (!scan_files(paths, results)) return 1;
 
-  // Compiled-in and configured schemas win over scanned ones of the same name.
-  SchemaRegistry registry = SchemaRegistry::merge(results_to_registry(std::move(results)), config.function_schemas);
   if (args.files.empty()) return 0;
+
+  // Compiled-in and configured schemas win over scanned ones of the same name. The
+  // configured table is moved out: formatting reads only the layout settings.
+  SchemaRegistry registry =
+      SchemaRegistry::merge(results_to_registry(std::move(results)), std::move(config.function_schemas));
 
   bool ok = true;
   for (const std::string& path : args.files) {
