@@ -1,6 +1,6 @@
 #include "builtin_schemas/hand_written_schemas.hpp"
 
-#include "builtin_schemas/schema_spec.hpp"
+#include "builtin_schemas/schema_entry.hpp"
 
 // Every entry names only the fields it sets and leaves the rest at their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -23,6 +23,15 @@ FunctionSchema install_target_kind_schema(bool namelink) {
 
 namespace {
 
+// A PATTERN or REGEX clause of `install(DIRECTORY ...)`: the two take the same words.
+FunctionSchema match_clause_schema() {
+  return schema({
+      .positional = positional(1, 1),
+      .options = {"EXCLUDE"},
+      .multi_value_keywords = {"PERMISSIONS"},
+  });
+}
+
 // The sections of `install`: artifact kinds of TARGETS, PATTERN/REGEX clauses of
 // DIRECTORY, FILE_SET and EXPORT.
 FunctionSchema install_schema() {
@@ -36,16 +45,8 @@ FunctionSchema install_schema() {
                              {"DIRECTORY", ListType::path()}},
       .subparsers =
           {
-              {"PATTERN", schema({
-                              .positional = positional(1, 1),
-                              .options = {"EXCLUDE"},
-                              .multi_value_keywords = {"PERMISSIONS"},
-                          })},
-              {"REGEX", schema({
-                            .positional = positional(1, 1),
-                            .options = {"EXCLUDE"},
-                            .multi_value_keywords = {"PERMISSIONS"},
-                        })},
+              {"PATTERN", match_clause_schema()},
+              {"REGEX", match_clause_schema()},
               {"FILE_SET", schema({
                                .positional = positional(1, 1),
                                .one_value_keywords = {"COMPONENT", "DESTINATION"},
@@ -73,10 +74,26 @@ FunctionSchema install_schema() {
 }
 
 // The nine usage-requirement commands open a value list at each scope word.
-SchemaSpec::Words scope_words() { return {"PUBLIC", "PRIVATE", "INTERFACE"}; }
+SchemaEntry::Words scope_words() { return {"PUBLIC", "PRIVATE", "INTERFACE"}; }
 
-SchemaSpec::Pairs<ListType> scope_paths() {
+SchemaEntry::Pairs<ListType> scope_paths() {
   return {{"PUBLIC", ListType::path()}, {"PRIVATE", ListType::path()}, {"INTERFACE", ListType::path()}};
+}
+
+// `find_file`, `find_library`, `find_path` and `find_program`; only the library and
+// program searches take NAMES_PER_DIR, which comes first.
+FunctionSchema find_item_schema(bool names_per_dir) {
+  FunctionSchema find = schema({
+      .positional = positional(2, 0),
+      .options = {"NO_CACHE", "REQUIRED", "OPTIONAL", "NO_DEFAULT_PATH", "NO_PACKAGE_ROOT_PATH", "NO_CMAKE_PATH",
+                  "NO_CMAKE_ENVIRONMENT_PATH", "NO_SYSTEM_ENVIRONMENT_PATH", "NO_CMAKE_SYSTEM_PATH",
+                  "NO_CMAKE_INSTALL_PREFIX", "CMAKE_FIND_ROOT_PATH_BOTH", "ONLY_CMAKE_FIND_ROOT_PATH",
+                  "NO_CMAKE_FIND_ROOT_PATH"},
+      .one_value_keywords = {"REGISTRY_VIEW", "VALIDATOR", "DOC"},
+      .multi_value_keywords = {"NAMES", "HINTS", "PATHS", "PATH_SUFFIXES"},
+  });
+  if (names_per_dir) find.options.insert(find.options.begin(), "NAMES_PER_DIR");
+  return find;
 }
 
 FunctionSchema file_schema() {
@@ -497,44 +514,10 @@ SchemaMap hand_written_schemas() {
                                     .multi_value_keywords = {"HOOKS", "OPTIONS", "CALLBACK", "CUSTOM_CONTENT"},
                                     .list_keyword_types = {{"CALLBACK", ListType::command_argv()}},
                                 })},
-      {"find_file", schema({
-                        .positional = positional(2, 0),
-                        .options = {"NO_CACHE", "REQUIRED", "OPTIONAL", "NO_DEFAULT_PATH", "NO_PACKAGE_ROOT_PATH",
-                                    "NO_CMAKE_PATH", "NO_CMAKE_ENVIRONMENT_PATH", "NO_SYSTEM_ENVIRONMENT_PATH",
-                                    "NO_CMAKE_SYSTEM_PATH", "NO_CMAKE_INSTALL_PREFIX", "CMAKE_FIND_ROOT_PATH_BOTH",
-                                    "ONLY_CMAKE_FIND_ROOT_PATH", "NO_CMAKE_FIND_ROOT_PATH"},
-                        .one_value_keywords = {"REGISTRY_VIEW", "VALIDATOR", "DOC"},
-                        .multi_value_keywords = {"NAMES", "HINTS", "PATHS", "PATH_SUFFIXES"},
-                    })},
-      {"find_library",
-       schema({
-           .positional = positional(2, 0),
-           .options = {"NAMES_PER_DIR", "NO_CACHE", "REQUIRED", "OPTIONAL", "NO_DEFAULT_PATH", "NO_PACKAGE_ROOT_PATH",
-                       "NO_CMAKE_PATH", "NO_CMAKE_ENVIRONMENT_PATH", "NO_SYSTEM_ENVIRONMENT_PATH",
-                       "NO_CMAKE_SYSTEM_PATH", "NO_CMAKE_INSTALL_PREFIX", "CMAKE_FIND_ROOT_PATH_BOTH",
-                       "ONLY_CMAKE_FIND_ROOT_PATH", "NO_CMAKE_FIND_ROOT_PATH"},
-           .one_value_keywords = {"REGISTRY_VIEW", "VALIDATOR", "DOC"},
-           .multi_value_keywords = {"NAMES", "HINTS", "PATHS", "PATH_SUFFIXES"},
-       })},
-      {"find_path", schema({
-                        .positional = positional(2, 0),
-                        .options = {"NO_CACHE", "REQUIRED", "OPTIONAL", "NO_DEFAULT_PATH", "NO_PACKAGE_ROOT_PATH",
-                                    "NO_CMAKE_PATH", "NO_CMAKE_ENVIRONMENT_PATH", "NO_SYSTEM_ENVIRONMENT_PATH",
-                                    "NO_CMAKE_SYSTEM_PATH", "NO_CMAKE_INSTALL_PREFIX", "CMAKE_FIND_ROOT_PATH_BOTH",
-                                    "ONLY_CMAKE_FIND_ROOT_PATH", "NO_CMAKE_FIND_ROOT_PATH"},
-                        .one_value_keywords = {"REGISTRY_VIEW", "VALIDATOR", "DOC"},
-                        .multi_value_keywords = {"NAMES", "HINTS", "PATHS", "PATH_SUFFIXES"},
-                    })},
-      {"find_program",
-       schema({
-           .positional = positional(2, 0),
-           .options = {"NAMES_PER_DIR", "NO_CACHE", "REQUIRED", "OPTIONAL", "NO_DEFAULT_PATH", "NO_PACKAGE_ROOT_PATH",
-                       "NO_CMAKE_PATH", "NO_CMAKE_ENVIRONMENT_PATH", "NO_SYSTEM_ENVIRONMENT_PATH",
-                       "NO_CMAKE_SYSTEM_PATH", "NO_CMAKE_INSTALL_PREFIX", "CMAKE_FIND_ROOT_PATH_BOTH",
-                       "ONLY_CMAKE_FIND_ROOT_PATH", "NO_CMAKE_FIND_ROOT_PATH"},
-           .one_value_keywords = {"REGISTRY_VIEW", "VALIDATOR", "DOC"},
-           .multi_value_keywords = {"NAMES", "HINTS", "PATHS", "PATH_SUFFIXES"},
-       })},
+      {"find_file", find_item_schema(false)},
+      {"find_library", find_item_schema(true)},
+      {"find_path", find_item_schema(false)},
+      {"find_program", find_item_schema(true)},
   };
 }
 

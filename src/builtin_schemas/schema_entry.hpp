@@ -16,7 +16,7 @@
 
 namespace drux {
 
-struct SchemaSpec {
+struct SchemaEntry {
   using Words = std::vector<std::string>;
   template <typename V>
   using Pairs = std::vector<std::pair<std::string, V>>;
@@ -35,7 +35,7 @@ struct SchemaSpec {
 };
 
 /// The schema that `entry` describes; map entries are inserted in the order listed.
-FunctionSchema schema(SchemaSpec entry);
+FunctionSchema schema(SchemaEntry entry);
 
 /// A `PositionalSpec` with `min` and `max`; a `max` of 0 sets no limit.
 inline PositionalSpec positional(std::uint64_t min, std::uint64_t max) { return {min, max}; }

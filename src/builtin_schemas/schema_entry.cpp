@@ -1,8 +1,8 @@
-#include "builtin_schemas/schema_spec.hpp"
+#include "builtin_schemas/schema_entry.hpp"
 
 namespace drux {
 
-FunctionSchema schema(SchemaSpec entry) {
+FunctionSchema schema(SchemaEntry entry) {
   FunctionSchema result;
   result.positional = entry.positional;
   result.no_break_first_argument = entry.no_break_first_argument;
