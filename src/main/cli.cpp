@@ -11,7 +11,7 @@
 namespace drux {
 namespace {
 
-constexpr std::string_view kVersionText = "drux 0.2.1";
+constexpr std::string_view kVersionText = "drux " DRUX_VERSION;
 constexpr std::string_view kDiscoverGit = "git";
 
 /// Help entries show each option's value name and whether it repeats, nothing more;
