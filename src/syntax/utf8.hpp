@@ -1,7 +1,10 @@
 #pragma once
 /// Byte-level UTF-8 checks for text that enters from outside (file contents,
 /// command-line arguments, the output of child processes), and Unicode white-space
-/// trimming.
+/// trimming. Every function works on bytes: positions and lengths are byte offsets,
+/// and no locale is consulted. The trims expect valid UTF-8 (on an ill-formed byte
+/// they stop trimming there) and return views into their argument; nothing here
+/// allocates but `decode_lossy`.
 
 #include <cstddef>
 #include <string>
