@@ -1,7 +1,5 @@
 #include "config/config.hpp"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <utility>
 
@@ -55,42 +53,29 @@ constexpr std::string_view kConfigKeys[] = {"indent_style", "indent_width", "lin
                                             "source_vertical_list_threshold", "function_schemas"};
 constexpr std::size_t kConfigFieldCount = std::size(kConfigKeys);
 
-/// The whole file as text, or nothing when it cannot be read (a directory among
-/// other things) or is not UTF-8.
-std::optional<std::string> read_config_text(const std::filesystem::path& path) {
-  auto result = read_text_file(path.string());
-  if (auto* text = std::get_if<std::string>(&result)) return std::move(*text);
-  return std::nullopt;
-}
-
-/// True when a file-status query on `path` succeeds (symbolic links followed).
-bool path_exists(const std::filesystem::path& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0;
-}
-
-std::optional<toml::table> parse_document(const std::string& text) {
+/// The TOML document in the file at `path`, or nothing when no file stands there,
+/// it cannot be read (a directory among other things), or it is not UTF-8 or not
+/// TOML.
+std::optional<toml::table> read_config_document(const std::filesystem::path& path) {
+  if (!path_exists(path.string())) return std::nullopt;
+  auto read = read_text_file(path.string());
+  const std::string* text = std::get_if<std::string>(&read);
+  if (text == nullptr) return std::nullopt;
   try {
-    return toml::parse(text);
+    return toml::parse(*text);
   } catch (const toml::parse_error&) {
     return std::nullopt;
   }
 }
 
 std::optional<Config> read_druxrc(const std::filesystem::path& path) {
-  if (!path_exists(path)) return std::nullopt;
-  std::optional<std::string> text = read_config_text(path);
-  if (!text) return std::nullopt;
-  std::optional<toml::table> document = parse_document(*text);
+  std::optional<toml::table> document = read_config_document(path);
   if (!document) return std::nullopt;
   return Config::deserialize(*document);
 }
 
 std::optional<Config> read_pyproject(const std::filesystem::path& path) {
-  if (!path_exists(path)) return std::nullopt;
-  std::optional<std::string> text = read_config_text(path);
-  if (!text) return std::nullopt;
-  std::optional<toml::table> document = parse_document(*text);
+  std::optional<toml::table> document = read_config_document(path);
   if (!document) return std::nullopt;
   // A missing `tool` table or `drux` entry reads as an empty table.
   const toml::table* tool = document->get_as<toml::table>("tool");

@@ -149,6 +149,11 @@ std::string describe(const IoError& error) {
   return describe_system_error(error.error_number);
 }
 
+bool path_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
 std::variant<std::string, IoError> read_text_file(const std::string& path) {
   return read_text_file(path, kMaxTextFileSize);
 }

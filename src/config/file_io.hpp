@@ -27,6 +27,10 @@ std::string describe_system_error(int error_number);
 /// "stream did not contain valid UTF-8".
 std::string describe(const IoError& error);
 
+/// True when a file-status query on `path` succeeds, symbolic links followed: a
+/// file stands there, even one that cannot be read. A dangling link is no file.
+bool path_exists(const std::string& path);
+
 /// The largest file `read_text_file` accepts: the syntax tree stores byte offsets
 /// in 32 bits. A larger file fails with EFBIG.
 inline constexpr std::uint64_t kMaxTextFileSize = 0xFFFFFFFFu;

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -25,11 +23,6 @@ toml::array string_array(const std::vector<std::string>& words) {
   toml::array array;
   for (const std::string& word : words) array.push_back(word);
   return array;
-}
-
-bool path_exists(const char* path) {
-  struct stat status {};
-  return ::stat(path, &status) == 0;
 }
 
 }  // namespace

@@ -81,6 +81,22 @@ TEST(FileIo, RefusesFilesAboveTheSizeLimit) {
   EXPECT_EQ(kMaxTextFileSize, 4294967295u);
 }
 
+TEST(FileIo, PathExistsFollowsLinks) {
+  TempDir dir;
+  put(dir.file("file"), "x");
+  ASSERT_EQ(::chmod(dir.file("file").c_str(), 0), 0);
+  fs::create_directory(dir.file("dir"));
+  fs::create_symlink(dir.file("file"), dir.file("link"));
+  fs::create_symlink(dir.file("missing"), dir.file("dangling"));
+  // An unreadable file still exists; a link stands for what it points to.
+  EXPECT_TRUE(path_exists(dir.file("file")));
+  EXPECT_TRUE(path_exists(dir.file("dir")));
+  EXPECT_TRUE(path_exists(dir.file("link")));
+  EXPECT_FALSE(path_exists(dir.file("missing")));
+  EXPECT_FALSE(path_exists(dir.file("dangling")));
+  EXPECT_FALSE(path_exists(dir.file("file") + "/below"));
+}
+
 TEST(AtomicWrite, CreatesAndReplacesFiles) {
   TempDir dir;
   mode_t mask = ::umask(022);
