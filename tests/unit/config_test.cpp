@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <fstream>
+#include <filesystem>
 
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "config/config.hpp"
+#include "temp_dir.hpp"
 
 namespace drux {
 namespace {
@@ -55,7 +54,7 @@ TEST(ConfigRecord, ReadsAcceptedForms) {
        }()},
   };
   for (const auto& [line, document, expected] : cases) {
-    SCOPED_TRACE(testing::Message() << "line " << line << ": " << document);
+    SCOPED_TRACE(::testing::Message() << "line " << line << ": " << document);
     std::optional<Config> config = read_config(document);
     ASSERT_TRUE(config.has_value());
     EXPECT_EQ(*config, expected);
@@ -93,31 +92,12 @@ TEST(ConfigRecord, RefusesTheWholeRecord) {
       {__LINE__, "v = 1979-05-27T07:32:00Z"},
   };
   for (const auto& [line, document] : cases) {
-    SCOPED_TRACE(testing::Message() << "line " << line << ": " << document);
+    SCOPED_TRACE(::testing::Message() << "line " << line << ": " << document);
     EXPECT_FALSE(read_config(document).has_value());
   }
 }
 
-/// A fresh directory under the system's temporary directory, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "drux-config-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& name, std::string_view text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using drux::testing::TempDir;
 
 /// The expected result of discovery: the layout values of `config` and the
 /// compiled-in table with `config`'s schemas laid over it.
@@ -153,7 +133,7 @@ TEST(ConfigDiscovery, FirstUsableSourceWins) {
       {__LINE__, "[tool.drux]\nindent_width = 7\n", pyproject, Config{}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "line " << c.line);
+    SCOPED_TRACE(::testing::Message() << "line " << c.line);
     TempDir dir;
     if (c.druxrc) dir.write(".druxrc", *c.druxrc);
     if (c.pyproject) dir.write("pyproject.toml", *c.pyproject);
