@@ -9,14 +9,6 @@
 
 namespace drux {
 
-namespace {
-
-bool contains(const std::vector<std::string>& words, std::string_view word) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-}  // namespace
-
 std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name) {
   static constexpr std::string_view kSpaced[] = {"if",      "elseif",     "else",  "endif",    "foreach",
                                                  "endforeach", "while", "endwhile", "block", "endblock"};

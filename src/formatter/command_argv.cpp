@@ -1,5 +1,6 @@
 #include "formatter/command_argv.hpp"
 
+#include "formatter/packing.hpp"
 #include "schema/schema.hpp"
 
 namespace drux {
@@ -91,34 +92,7 @@ std::vector<std::string> group_command_argv(std::span<const std::string_view> to
 
 LayoutLines pack_command_argv(std::uint64_t indent, std::span<const std::string_view> header,
                               std::span<const std::string_view> values, std::uint64_t width) {
-  std::vector<std::string> groups = group_command_argv(values);
-  LayoutLines lines;
-  std::uint64_t fill_indent = indent;
-  if (!header.empty()) {
-    std::string joined = join_words(header);
-    std::size_t header_length = joined.size();
-    for (const std::string& group : groups) append_value(joined, group);
-    if (joined.size() <= width) {
-      lines.push_back(LayoutLine{std::move(joined), indent, false});
-      return lines;
-    }
-    joined.resize(header_length);
-    lines.push_back(LayoutLine{std::move(joined), indent, false});
-    fill_indent = indent + 1;
-  }
-  std::string current;
-  for (const std::string& group : groups) {
-    if (current.empty()) {
-      current = group;
-    } else if (current.size() + space_needed(current, group) + group.size() <= width) {
-      append_value(current, group);
-    } else {
-      lines.push_back(LayoutLine{std::move(current), fill_indent, false});
-      current = group;
-    }
-  }
-  if (!current.empty()) lines.push_back(LayoutLine{std::move(current), fill_indent, false});
-  return lines;
+  return pack_packed_words(indent, header, group_command_argv(values), width);
 }
 
 }  // namespace drux

@@ -9,14 +9,6 @@
 
 namespace drux {
 
-namespace {
-
-void append_lines(LayoutLines& out, LayoutLines lines) {
-  out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-}
-
-}  // namespace
-
 bool is_keyword(std::string_view word) {
   if (word.size() < 3 || word == "YES" || word == "OFF" || word == "TRUE" || word == "FALSE") return false;
   if (word.front() < 'A' || word.front() > 'Z') return false;

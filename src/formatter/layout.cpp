@@ -1,5 +1,8 @@
 #include "formatter/layout.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "syntax/utf8.hpp"
 
 namespace drux {
@@ -45,5 +48,17 @@ void push_comment(LayoutLines& lines, std::uint64_t indent, std::string_view tex
 }
 
 std::string_view trim_trailing_white_space(std::string_view text) { return utf8::trim_trailing_whitespace(text); }
+
+void append_lines(LayoutLines& out, LayoutLines lines) {
+  if (out.empty()) {
+    out = std::move(lines);
+    return;
+  }
+  out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+}
+
+bool contains(const std::vector<std::string>& words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
 
 }  // namespace drux

@@ -1,7 +1,7 @@
 #pragma once
-/// The records that the layout stages pass to each other, and the two line operations
-/// that every stage uses: joining a word onto a line and placing a comment among
-/// layout lines. All lengths are byte lengths; a fit test passes when a length is at
+/// The records that the layout stages pass to each other, the two line operations
+/// that every stage uses (joining a word onto a line and placing a comment among
+/// layout lines) and small helpers shared by the stages. All lengths are byte lengths; a fit test passes when a length is at
 /// most the room.
 
 #include <cstdint>
@@ -93,5 +93,11 @@ void push_comment(LayoutLines& lines, std::uint64_t indent, std::string_view tex
 
 /// `text` without its trailing Unicode White_Space characters.
 std::string_view trim_trailing_white_space(std::string_view text);
+
+/// Moves `lines` to the end of `out`.
+void append_lines(LayoutLines& out, LayoutLines lines);
+
+/// True when `word` is one of `words` (exact comparison).
+bool contains(const std::vector<std::string>& words, std::string_view word);
 
 }  // namespace drux

@@ -27,33 +27,39 @@ void one_value_per_line(LayoutLines& out, std::uint64_t base, std::span<const st
   for (const ArgItem& value : values) add_line(out, value.text, value_indent);
 }
 
+std::string_view text_of(const ArgItem& item) { return item.text; }
+std::string_view text_of(const std::string& text) { return text; }
+
 /// Fills the values greedily into lines at `indent`.
-void fill_greedy(LayoutLines& out, std::uint64_t indent, std::span<const ArgItem> values,
-                 std::uint64_t width) {
+template <typename Value>
+void fill_greedy(LayoutLines& out, std::uint64_t indent, std::span<const Value> values, std::uint64_t width) {
   std::string current;
-  for (const ArgItem& value : values) {
+  for (const Value& value : values) {
+    std::string_view text = text_of(value);
     if (current.empty()) {
-      current = value.text;
-    } else if (current.size() + space_needed(current, value.text) + value.text.size() <= width) {
-      append_value(current, value.text);
+      current = text;
+    } else if (current.size() + space_needed(current, text) + text.size() <= width) {
+      append_value(current, text);
     } else {
       add_line(out, std::move(current), indent);
-      current = value.text;
+      current = text;
     }
   }
   if (!current.empty()) add_line(out, std::move(current), indent);
 }
 
+/// The packed layout; see `pack_packed_words`.
+template <typename Value>
 void pack_packed(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
-                 std::span<const ArgItem> values, std::uint64_t width) {
+                 std::span<const Value> values, std::uint64_t width) {
   if (header.empty()) {
     fill_greedy(out, base, values, width);
     return;
   }
   std::string joined = join_words(header);
   std::size_t header_length = joined.size();
-  for (const ArgItem& value : values) {
-    append_value(joined, value.text);
+  for (const Value& value : values) {
+    append_value(joined, text_of(value));
     if (joined.size() > width) break;
   }
   if (joined.size() <= width) {
@@ -171,14 +177,12 @@ void pack_command_argv_list(LayoutLines& out, std::int64_t threshold, std::uint6
     starts.push_back(values.size());
     for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
       std::vector<std::string_view> texts = texts_of(values.subspan(starts[g], starts[g + 1] - starts[g]));
-      LayoutLines lines = pack_command_argv(group_indent, {}, texts, width);
-      out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+      append_lines(out, pack_command_argv(group_indent, {}, texts, width));
     }
     return;
   }
   std::vector<std::string_view> texts = texts_of(values);
-  LayoutLines lines = pack_command_argv(base, header, texts, width);
-  out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  append_lines(out, pack_command_argv(base, header, texts, width));
 }
 
 /// Whether the vertical-list rule lays the values out one per line.
@@ -196,15 +200,14 @@ bool vertical_list(std::int64_t threshold, std::span<const ArgItem> values, std:
   return true;
 }
 
-void append_lines(LayoutLines& out, LayoutLines lines) {
-  if (out.empty()) {
-    out = std::move(lines);
-    return;
-  }
-  out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-}
-
 }  // namespace
+
+LayoutLines pack_packed_words(std::uint64_t indent, std::span<const std::string_view> header,
+                              std::span<const std::string> values, std::uint64_t width) {
+  LayoutLines out;
+  pack_packed(out, indent, header, values, width);
+  return out;
+}
 
 LayoutLines pack_value_items(std::int64_t threshold, std::uint64_t base_indent,
                              std::span<const std::string_view> header, std::span<const ArgItem> values,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "formatter/layout.hpp"
@@ -19,6 +20,12 @@ namespace drux {
 LayoutLines pack_value_items(std::int64_t threshold, std::uint64_t base_indent,
                              std::span<const std::string_view> header, std::span<const ArgItem> values,
                              std::uint64_t width, ListType list_type, std::uint64_t offset);
+
+/// The packed layout of `values` under `header`: the header and all values on one line
+/// at `indent` when they fit, otherwise the header alone and the values filled greedily
+/// one level deeper. With an empty header the values are filled at `indent`.
+LayoutLines pack_packed_words(std::uint64_t indent, std::span<const std::string_view> header,
+                              std::span<const std::string> values, std::uint64_t width);
 
 /// The layout lines of a whole value list whose items may include comments. Its lines
 /// start at level 0.

@@ -12,14 +12,6 @@ namespace drux {
 
 namespace {
 
-bool contains(const std::vector<std::string>& words, std::string_view word) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-void append_lines(LayoutLines& out, LayoutLines lines) {
-  out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-}
-
 bool any_indented(std::span<const LayoutLine> lines) {
   return std::any_of(lines.begin(), lines.end(), [](const LayoutLine& l) { return l.indent > 0; });
 }
