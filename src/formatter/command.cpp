@@ -21,15 +21,21 @@ std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken
   return "";
 }
 
-std::string one_line_text(std::string_view name, std::string_view gap, const std::vector<Item>& items) {
-  // The arguments are joined on their own, so that the first one follows "(" directly.
-  std::string arguments;
-  for (const Item& item : items) append_value(arguments, item.text());
-  std::string text;
-  text.reserve(name.size() + gap.size() + arguments.size() + 2);
-  text.append(name).append(gap).push_back('(');
-  text.append(arguments).push_back(')');
-  return text;
+void append_one_line(std::string& out, std::string_view name, std::string_view gap,
+                     const std::vector<Item>& items) {
+  out.append(name).append(gap).push_back('(');
+  // The first argument follows "(" directly. `append_value` then sees the same ending
+  // as on the arguments alone: a lone "(" argument after the command's "(" still
+  // ends in a nested "(" item.
+  std::size_t arguments_start = out.size();
+  for (const Item& item : items) {
+    if (out.size() == arguments_start) {
+      out.append(item.text());
+    } else {
+      append_value(out, item.text());
+    }
+  }
+  out.push_back(')');
 }
 
 void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& schema, std::uint64_t width) {
@@ -107,26 +113,27 @@ void format_command(Formatter& f, SyntaxNode node) {
   if (first + 1 < end) after_name = node.token_at(first + 1);
   std::string_view gap = name_paren_gap(name, after_name);
   std::vector<Item> items = command_items(node);
-  std::optional<std::string> comment_after_paren = take_comment_after_paren(items);
+  std::optional<std::string_view> comment_after_paren = take_comment_after_paren(items);
 
-  std::string block = f.block_indentation();
+  // Both forms start with the block indentation when the command begins a line.
+  const std::string& block = f.block_indentation();
+  std::string& out = f.output;
+  if (f.at_line_start) {
+    out.append(block);
+    f.at_line_start = false;
+  }
   bool has_comment = comment_after_paren.has_value() ||
                      std::any_of(items.begin(), items.end(), [](const Item& item) { return item.is_comment(); });
   if (!has_comment) {
-    std::string line = one_line_text(name, gap, items);
-    if (block.size() + line.size() <= f.line_width) {
-      if (f.at_line_start) {
-        f.output.append(block);
-        f.at_line_start = false;
-      }
-      f.output.append(line);
-      return;
-    }
+    // Written in place and taken back when it does not fit.
+    std::size_t start = out.size();
+    append_one_line(out, name, gap, items);
+    if (block.size() + (out.size() - start) <= f.line_width) return;
+    out.resize(start);
   }
 
-  std::string unit = f.indentation_unit();
-  std::string argument_indentation = block + unit;
-  std::string deep_indentation = argument_indentation + unit;
+  const std::string& argument_indentation = f.argument_indentation();
+  const std::string& deep_indentation = f.deep_indentation();
   std::uint64_t width = f.line_width > argument_indentation.size() ? f.line_width - argument_indentation.size() : 0;
   const FunctionSchema* schema = f.registry ? f.registry->get(name) : nullptr;
 
@@ -144,11 +151,6 @@ void format_command(Formatter& f, SyntaxNode node) {
     lines = layout_without_schema(f.source_vertical_list_threshold, items, width);
   }
 
-  std::string& out = f.output;
-  if (f.at_line_start) {
-    out.append(block);
-    f.at_line_start = false;
-  }
   out.append(name).append(gap).push_back('(');
   if (comment_after_paren) out.append("  ").append(*comment_after_paren);
   if (lines.empty()) {

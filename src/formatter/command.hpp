@@ -26,9 +26,10 @@ void format_command(Formatter& formatter, SyntaxNode node);
 /// whitespace token after the name as written (a view into the tree), or nothing.
 std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name);
 
-/// The command on one line: name, gap, "(", the item texts joined by `append_value`,
-/// and ")".
-std::string one_line_text(std::string_view name, std::string_view gap, const std::vector<Item>& items);
+/// Appends the command on one line to `out`: name, gap, "(", the item texts joined by
+/// `append_value` (starting from the empty text), and ")".
+void append_one_line(std::string& out, std::string_view name, std::string_view gap,
+                     const std::vector<Item>& items);
 
 /// Moves each trailing comment that follows an option of `schema` on a source line that
 /// holds at least two arguments before it and does not fit `width` with it: it goes

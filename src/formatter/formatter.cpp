@@ -25,6 +25,7 @@ bool is_block_mid(std::string_view name) { return ascii_iequals(name, "else") ||
 
 std::string Formatter::format(SyntaxNode root) && {
   output.reserve(output.size() + root.text().size() + root.text().size() / 8);
+  set_block_depth(block_depth_);
   visit_node(root);
   return std::move(output);
 }
@@ -34,9 +35,9 @@ void Formatter::visit_node(SyntaxNode node) {
     std::optional<CommandNode> command = CommandNode::cast(node);
     std::optional<SyntaxToken> name_token = command->name();
     std::string_view name = name_token ? name_token->text() : std::string_view();
-    if (is_block_close(name) && block_depth > 0) --block_depth;
+    if (is_block_close(name) && block_depth_ > 0) set_block_depth(block_depth_ - 1);
     format_command(*this, node);
-    if (is_block_open(name)) ++block_depth;
+    if (is_block_open(name)) set_block_depth(block_depth_ + 1);
     return;
   }
   std::size_t count = node.child_count();
@@ -64,23 +65,24 @@ void Formatter::emit_token(SyntaxToken token) {
     return;
   }
   if (token.kind() != SyntaxKind::WHITESPACE && at_line_start) {
-    output.append(block_indentation());
+    output.append(block_);
     at_line_start = false;
   }
   output.append(text);
 }
 
-std::string Formatter::indentation_unit() const {
-  if (indent_style == IndentStyle::tab) return "\t";
-  return std::string(indent_width, ' ');
-}
-
-std::string Formatter::block_indentation() const {
-  std::string unit = indentation_unit();
-  std::string indentation;
-  indentation.reserve(unit.size() * block_depth);
-  for (std::uint64_t i = 0; i < block_depth; ++i) indentation.append(unit);
-  return indentation;
+void Formatter::set_block_depth(std::uint64_t depth) {
+  block_depth_ = depth;
+  if (indent_style == IndentStyle::tab) {
+    unit_.assign(1, '\t');
+  } else {
+    unit_.assign(indent_width, ' ');
+  }
+  block_.clear();
+  block_.reserve(unit_.size() * depth);
+  for (std::uint64_t i = 0; i < depth; ++i) block_.append(unit_);
+  argument_.assign(block_).append(unit_);
+  deep_.assign(argument_).append(unit_);
 }
 
 void Formatter::push_layout_indent(std::uint64_t level, std::string_view argument_indentation,
@@ -91,8 +93,7 @@ void Formatter::push_layout_indent(std::uint64_t level, std::string_view argumen
     output.append(deep_indentation);
   } else {
     output.append(argument_indentation);
-    std::string unit = indentation_unit();
-    for (std::uint64_t i = 0; i < level; ++i) output.append(unit);
+    for (std::uint64_t i = 0; i < level; ++i) output.append(unit_);
   }
 }
 

@@ -32,8 +32,6 @@ struct Formatter {
   std::uint64_t line_width = 100;
   std::int64_t source_vertical_list_threshold = 3;
   IndentStyle indent_style = IndentStyle::space;
-  /// The number of blocks open at the current point of the walk.
-  std::uint64_t block_depth = 0;
   /// The next text written begins an output line and gets the block indentation first.
   bool at_line_start = true;
 
@@ -48,15 +46,33 @@ struct Formatter {
   /// first when it begins a line.
   void emit_token(SyntaxToken token);
 
+  /// The number of blocks open at the current point of the walk.
+  std::uint64_t block_depth() const { return block_depth_; }
+  /// Sets the block depth and rebuilds the indentation texts below from the settings.
+  /// `format` rebuilds them at its start, so settings changed before it take effect.
+  void set_block_depth(std::uint64_t depth);
+
   /// One indentation unit: `indent_width` spaces, or one tab.
-  std::string indentation_unit() const;
+  const std::string& indentation_unit() const { return unit_; }
   /// The indentation unit repeated `block_depth` times.
-  std::string block_indentation() const;
+  const std::string& block_indentation() const { return block_; }
+  /// The indentation of a command's arguments: the block indentation and one unit.
+  const std::string& argument_indentation() const { return argument_; }
+  /// The block indentation and two units.
+  const std::string& deep_indentation() const { return deep_; }
 
   /// Appends the indentation of a layout line of `level`: the block indentation
   /// followed by level + 1 units.
   void push_layout_indent(std::uint64_t level, std::string_view argument_indentation,
                           std::string_view deep_indentation);
+
+ private:
+  std::uint64_t block_depth_ = 0;
+  // Built once per change of depth, since every command needs them.
+  std::string unit_ = "    ";
+  std::string block_;
+  std::string argument_ = "    ";
+  std::string deep_ = "        ";
 };
 
 /// True for "else" and "elseif" in any ASCII letter case.

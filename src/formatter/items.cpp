@@ -32,13 +32,18 @@ std::uint32_t make_variable_end(SyntaxNode node, std::uint32_t open, std::uint32
   return 0;
 }
 
+/// `text` followed by `next`, which starts where `text` ends in the source.
+std::string_view extend(std::string_view text, std::string_view next) {
+  return std::string_view(text.data(), static_cast<std::size_t>(next.data() + next.size() - text.data()));
+}
+
 /// Collects the items of a command; see `command_items`.
 class ItemCollector {
  public:
   std::vector<Item> items;
 
-  void push_arg(std::string text) {
-    items.push_back(Item{Item::Arg{std::move(text), index_, line_}});
+  void push_arg(std::string_view text) {
+    items.push_back(Item{Item::Arg{text, index_, line_}});
     if (!first_arg_of_line_) first_arg_of_line_ = index_;
     last_arg_ = items.size() - 1;
     ++index_;
@@ -47,6 +52,7 @@ class ItemCollector {
   void collect(SyntaxNode node) {
     std::uint32_t first = node.first_token_index();
     std::uint32_t end = first + node.token_count();
+    items.reserve(node.token_count());
     bool name_seen = false;
     for (std::uint32_t i = first; i < end; ++i) {
       SyntaxToken token = node.token_at(i);
@@ -66,7 +72,7 @@ class ItemCollector {
         }
         case SyntaxKind::COMMENT: {
           Item::Comment comment;
-          comment.text = std::string(trim_trailing_white_space(text));
+          comment.text = trim_trailing_white_space(text);
           if (!line_start_) {
             comment.first_arg_on_line = first_arg_of_line_;
             if (last_arg_) comment.after_arg = items[*last_arg_].arg().text;
@@ -85,11 +91,11 @@ class ItemCollector {
                      ends_with_unescaped_dollar(node.token_at(i - 1).text()) &&
                      (close = make_variable_end(node, i, end)) != 0) {
             // `$(NAME)` touching the "$" is part of that argument for CMake.
-            std::string& arg_text = items[*last_arg_].arg().text;
-            for (std::uint32_t j = i; j <= close; ++j) arg_text.append(node.token_at(j).text());
+            std::string_view& arg_text = items[*last_arg_].arg().text;
+            arg_text = extend(arg_text, node.token_at(close).text());
             i = close;
           } else {
-            push_arg("(");
+            push_arg(text);
             ++depth_;
             join_ = false;
           }
@@ -100,7 +106,7 @@ class ItemCollector {
             depth_ = 0;
           } else {
             if (depth_ > 0) --depth_;
-            push_arg(")");
+            push_arg(text);
             join_ = false;
           }
           line_start_ = false;
@@ -109,10 +115,11 @@ class ItemCollector {
           if (token.kind() == SyntaxKind::UNQUOTED_ARGUMENT && !name_seen) {
             name_seen = true;
           } else if (join_) {
-            items[*last_arg_].arg().text.append(text);
+            std::string_view& arg_text = items[*last_arg_].arg().text;
+            arg_text = extend(arg_text, text);
             join_ = true;
           } else {
-            push_arg(std::string(text));
+            push_arg(text);
             join_ = true;
           }
           line_start_ = false;
@@ -139,25 +146,24 @@ std::vector<Item> command_items(SyntaxNode node) {
   return std::move(collector.items);
 }
 
-std::optional<std::string> take_comment_after_paren(std::vector<Item>& items) {
+std::optional<std::string_view> take_comment_after_paren(std::vector<Item>& items) {
   if (items.empty() || !items.front().is_comment()) return std::nullopt;
-  Item::Comment& comment = items.front().comment();
+  const Item::Comment& comment = items.front().comment();
   if (!comment.trailing || comment.first_arg_on_line) return std::nullopt;
-  std::string text = std::move(comment.text);
+  std::string_view text = comment.text;
   items.erase(items.begin());
   return text;
+}
+
+ArgItem layout_item(const Item& item) {
+  if (item.is_comment()) return ArgItem{std::nullopt, item.comment().text, true, item.comment().trailing};
+  return ArgItem{item.arg().line, item.arg().text, false, false};
 }
 
 std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items) {
   std::vector<ArgItem> out;
   out.reserve(items.size());
-  for (const Item& item : items) {
-    if (item.is_comment()) {
-      out.push_back(ArgItem{std::nullopt, item.comment().text, true, item.comment().trailing});
-    } else {
-      out.push_back(ArgItem{item.arg().line, item.arg().text, false, false});
-    }
-  }
+  for (const Item& item : items) out.push_back(layout_item(item));
   return out;
 }
 

@@ -6,7 +6,7 @@
 /// argument of its own.
 
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "formatter/layout.hpp"
@@ -20,7 +20,10 @@ std::vector<Item> command_items(SyntaxNode node);
 
 /// Takes out the first item when it is a trailing comment before any argument (a
 /// comment on the line of the name or of the "(") and returns its text.
-std::optional<std::string> take_comment_after_paren(std::vector<Item>& items);
+std::optional<std::string_view> take_comment_after_paren(std::vector<Item>& items);
+
+/// An item as the layout stages receive it.
+ArgItem layout_item(const Item& item);
 
 /// The items as the layout stages receive them, one for one.
 std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "formatter/items.hpp"
 #include "formatter/packing.hpp"
 
 namespace drux {
@@ -20,6 +21,7 @@ LayoutLines layout_without_schema(std::int64_t threshold, const std::vector<Item
   LayoutLines out;
   std::optional<std::string_view> keyword;
   std::vector<ArgItem> values;
+  values.reserve(items.size());
   auto flush = [&] {
     if (keyword && values.size() == 1) {
       std::string line(*keyword);
@@ -43,7 +45,7 @@ LayoutLines layout_without_schema(std::int64_t threshold, const std::vector<Item
       flush();
       keyword = item.arg().text;
     } else {
-      values.push_back(ArgItem{item.arg().line, item.arg().text, false, false});
+      values.push_back(layout_item(item));
     }
   }
   flush();

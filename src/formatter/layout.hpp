@@ -1,8 +1,9 @@
 #pragma once
 /// The records that the layout stages pass to each other, the two line operations
 /// that every stage uses (joining a word onto a line and placing a comment among
-/// layout lines) and small helpers shared by the stages. All lengths are byte lengths; a fit test passes when a length is at
-/// most the room.
+/// layout lines) and small helpers shared by the stages. All lengths are byte
+/// lengths; a fit test passes when a length is at most the room. The texts of items
+/// are views into the tree's text, which outlives the formatting of the file.
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +18,9 @@ namespace drux {
 /// One element of a command's argument list, in source order.
 struct Item {
   struct Arg {
-    /// The source text; argument tokens that touch in the source form one argument.
-    std::string text;
+    /// The source text; argument tokens that touch in the source form one argument,
+    /// one unbroken slice of the source.
+    std::string_view text;
     /// The number of the argument within the command, counting arguments only.
     std::uint64_t index = 0;
     /// The number of line feeds inside the command before the argument.
@@ -28,9 +30,9 @@ struct Item {
     /// The index of the first argument on the comment's source line, before it.
     std::optional<std::uint64_t> first_arg_on_line;
     /// The comment's text without trailing white space.
-    std::string text;
+    std::string_view text;
     /// The text of the last argument collected before the comment, on any line.
-    std::optional<std::string> after_arg;
+    std::optional<std::string_view> after_arg;
     /// The comment follows other text of the command on its source line.
     bool trailing = false;
   };
@@ -42,14 +44,14 @@ struct Item {
   const Arg& arg() const { return std::get<Arg>(value); }
   Comment& comment() { return std::get<Comment>(value); }
   const Comment& comment() const { return std::get<Comment>(value); }
-  const std::string& text() const { return is_comment() ? comment().text : arg().text; }
+  std::string_view text() const { return is_comment() ? comment().text : arg().text; }
 };
 
 /// An item as the layout stages receive it.
 struct ArgItem {
   /// The item's source line; absent for comments.
   std::optional<std::uint64_t> line;
-  std::string text;
+  std::string_view text;
   bool is_comment = false;
   bool trailing = false;
 

@@ -16,6 +16,10 @@ void add_line(LayoutLines& out, std::string text, std::uint64_t indent) {
   out.push_back(LayoutLine{std::move(text), indent, false});
 }
 
+void add_line(LayoutLines& out, std::string_view text, std::uint64_t indent) {
+  out.push_back(LayoutLine{std::string(text), indent, false});
+}
+
 /// The header (when not empty) at the base indent, then each value on a line of its own.
 void one_value_per_line(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
                         std::span<const ArgItem> values) {
@@ -79,7 +83,7 @@ void pack_path(LayoutLines& out, std::uint64_t base, std::span<const std::string
     add_line(out, values[0].text, base);
   } else if (values.size() == 1) {
     std::string joined = join_words(header);
-    const std::string& value = values[0].text;
+    std::string_view value = values[0].text;
     if (joined.size() + space_needed(joined, value) + value.size() <= width) {
       append_value(joined, value);
       add_line(out, std::move(joined), base);
@@ -128,7 +132,7 @@ void pack_condition(LayoutLines& out, std::uint64_t base, std::span<const std::s
   std::uint64_t current_indent = base;
   std::uint64_t depth = 0;
   for (const ArgItem& value : values) {
-    const std::string& text = value.text;
+    std::string_view text = value.text;
     if (text == ")" && depth > 0) --depth;
     if (current.empty()) {
       current = text;

@@ -48,7 +48,7 @@ LayoutLines layout_items(std::int64_t threshold, std::span<const ArgItem> items,
 /// The layout of a command whose first item is the mode word of `mode`.
 LayoutLines layout_mode(std::int64_t threshold, std::span<const ArgItem> items, const FunctionSchema& mode,
                         std::uint64_t width, std::uint64_t first_line_width, std::uint64_t offset) {
-  const std::string& mode_word = items[0].text;
+  std::string_view mode_word = items[0].text;
   std::optional<std::uint64_t> limit;
   if (mode.positional && mode.positional->max != 0) limit = mode.positional->max;
 
@@ -67,7 +67,7 @@ LayoutLines layout_mode(std::int64_t threshold, std::span<const ArgItem> items, 
   }
   if (!words.empty() && mode_comment == nullptr) take_trailing_comment();
 
-  std::string first = mode_word;
+  std::string first(mode_word);
   for (std::string_view word : words) append_value(first, word);
   auto add_comment = [&](std::string& line) {
     if (mode_comment == nullptr) return;
@@ -79,7 +79,7 @@ LayoutLines layout_mode(std::int64_t threshold, std::span<const ArgItem> items, 
   LayoutLines out;
   bool has_comment = mode_comment != nullptr;
   if (words.size() >= 2 && first.size() > first_line_width) {
-    std::string head = mode_word;
+    std::string head(mode_word);
     add_comment(head);
     out.push_back(LayoutLine{std::move(head), 0, has_comment});
     for (std::string_view word : words) out.push_back(LayoutLine{std::string(word), 0, false});
@@ -129,15 +129,15 @@ struct PartLayout {
   /// Each function lays out the part that starts at `pos` and returns the position
   /// after the items it consumed.
   std::size_t option(std::size_t pos) {
-    const std::string& word = items[pos].text;
-    if (!(joining_allowed && join_onto_last(out, word, width))) out.push_back(LayoutLine{word, 0, false});
+    std::string_view word = items[pos].text;
+    if (!(joining_allowed && join_onto_last(out, word, width))) out.push_back(LayoutLine{std::string(word), 0, false});
     joining_allowed = true;
     keyword_seen = true;
     return pos + 1;
   }
 
   std::size_t one_value_keyword(std::size_t pos) {
-    std::string line = items[pos].text;
+    std::string line(items[pos].text);
     std::size_t next = pos + 1;
     if (next < items.size() && !items[next].is_comment) {
       line.push_back(' ');
@@ -151,7 +151,7 @@ struct PartLayout {
   }
 
   std::size_t section(std::size_t pos, const FunctionSchema& section_schema) {
-    const std::string& keyword = items[pos].text;
+    std::string_view keyword = items[pos].text;
     std::size_t start = pos + 1;
     std::size_t end = start;
     while (end < items.size() &&
@@ -166,13 +166,13 @@ struct PartLayout {
 
     std::size_t first_added = out.size();
     if (lines.empty()) {
-      out.push_back(LayoutLine{keyword, 0, false});
+      out.push_back(LayoutLine{std::string(keyword), 0, false});
     } else {
       bool has_comment = std::any_of(section_items.begin(), section_items.end(),
                                      [](const ArgItem& item) { return item.is_comment; });
       bool joined_whole = false;
       if (!has_comment && !any_indented(lines)) {
-        std::string joined = keyword;
+        std::string joined(keyword);
         for (const LayoutLine& line : lines) append_value(joined, line.text);
         if (joined.size() <= width) {
           out.push_back(LayoutLine{std::move(joined), 0, false});
@@ -185,10 +185,13 @@ struct PartLayout {
         const LayoutLine& first = lines.front();
         bool has_positional = section_schema.positional && section_schema.positional->max != 0;
         if (has_positional && first.indent == 0 && keyword.size() + 1 + first.text.size() <= width) {
-          out.push_back(LayoutLine{keyword + " " + first.text, 0, first.has_comment});
+          std::string joined(keyword);
+          joined.push_back(' ');
+          joined.append(first.text);
+          out.push_back(LayoutLine{std::move(joined), 0, first.has_comment});
           out.insert(out.end(), std::make_move_iterator(lines.begin() + 1), std::make_move_iterator(lines.end()));
         } else {
-          out.push_back(LayoutLine{keyword, 0, false});
+          out.push_back(LayoutLine{std::string(keyword), 0, false});
           append_lines(out, std::move(lines));
         }
       }
@@ -217,7 +220,7 @@ struct PartLayout {
         break;
       }
     }
-    std::string header_line = items[pos].text;
+    std::string header_line(items[pos].text);
     for (std::size_t j = 0; j < matched; ++j) append_value(header_line, items[start + j].text);
     if (!join_onto_last(out, header_line, width)) out.push_back(LayoutLine{std::move(header_line), 0, false});
     std::span<const ArgItem> values = items.subspan(start + matched, end - start - matched);
@@ -257,7 +260,7 @@ struct PartLayout {
   void run(std::size_t pos) {
     while (pos < items.size()) {
       const ArgItem& item = items[pos];
-      const std::string& word = item.text;
+      std::string_view word = item.text;
       if (item.is_comment) {
         push_comment(out, 0, word, item.trailing, width);
         ++pos;

@@ -111,7 +111,7 @@ TEST(FormatterTrim, RemovesTrailingUnicodeWhiteSpace) {
 TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   Formatter spaces;
   spaces.indent_width = 4;
-  spaces.block_depth = 2;
+  spaces.set_block_depth(2);
   EXPECT_EQ(spaces.indentation_unit(), "    ");
   EXPECT_EQ(spaces.block_indentation(), std::string(8, ' '));
   std::string argument = spaces.block_indentation() + spaces.indentation_unit();
@@ -126,7 +126,7 @@ TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   Formatter tabs;
   tabs.indent_style = IndentStyle::tab;
   tabs.indent_width = 7;
-  tabs.block_depth = 1;
+  tabs.set_block_depth(1);
   EXPECT_EQ(tabs.indentation_unit(), "\t");
   argument = tabs.block_indentation() + tabs.indentation_unit();
   deep = argument + tabs.indentation_unit();
@@ -135,7 +135,7 @@ TEST(FormatterIndentation, UnitsAndLayoutLevels) {
 
   Formatter none;
   none.indent_width = 0;
-  none.block_depth = 3;
+  none.set_block_depth(3);
   EXPECT_EQ(none.block_indentation(), "");
   none.push_layout_indent(5, "", "");
   EXPECT_EQ(none.output, "");

@@ -11,8 +11,9 @@
 namespace drux {
 namespace {
 
-ArgItem value(std::string text, std::uint64_t line = 0) { return ArgItem{line, std::move(text), false, false}; }
-ArgItem comment(std::string text, bool trailing) { return ArgItem{std::nullopt, std::move(text), true, trailing}; }
+// The texts are string literals: an item only views its text.
+ArgItem value(std::string_view text, std::uint64_t line = 0) { return ArgItem{line, text, false, false}; }
+ArgItem comment(std::string_view text, bool trailing) { return ArgItem{std::nullopt, text, true, trailing}; }
 LayoutLine line(std::string text, std::uint64_t indent, bool has_comment = false) {
   return LayoutLine{std::move(text), indent, has_comment};
 }
@@ -118,9 +119,9 @@ TEST(FormatterPacking, VerticalListRule) {
 }
 
 TEST(FormatterPacking, Condition) {
-  auto values = [](std::vector<std::string> texts) {
+  auto values = [](std::initializer_list<std::string_view> texts) {
     std::vector<ArgItem> out;
-    for (std::string& t : texts) out.push_back(value(std::move(t)));
+    for (std::string_view t : texts) out.push_back(value(t));
     return out;
   };
   check({

@@ -11,8 +11,9 @@
 namespace drux {
 namespace {
 
-ArgItem w(std::string text, std::uint64_t line = 0) { return ArgItem{line, std::move(text), false, false}; }
-ArgItem c(std::string text, bool trailing) { return ArgItem{std::nullopt, std::move(text), true, trailing}; }
+// The texts are string literals: an item only views its text.
+ArgItem w(std::string_view text, std::uint64_t line = 0) { return ArgItem{line, text, false, false}; }
+ArgItem c(std::string_view text, bool trailing) { return ArgItem{std::nullopt, text, true, trailing}; }
 LayoutLine l(std::string text, std::uint64_t indent = 0, bool has_comment = false) {
   return LayoutLine{std::move(text), indent, has_comment};
 }
