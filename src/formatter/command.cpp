@@ -24,9 +24,9 @@ std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken
 void append_one_line(std::string& out, std::string_view name, std::string_view gap,
                      const std::vector<Item>& items) {
   out.append(name).append(gap).push_back('(');
-  // The first argument follows "(" directly. `append_value` then sees the same ending
-  // as on the arguments alone: a lone "(" argument after the command's "(" still
-  // ends in a nested "(" item.
+  // The first argument follows "(" directly. After it, `append_value` sees the same
+  // ending as on the arguments joined alone: a lone "(" argument reads as a nested "("
+  // item there, and after the command's "(" too.
   std::size_t arguments_start = out.size();
   for (const Item& item : items) {
     if (out.size() == arguments_start) {
@@ -39,8 +39,7 @@ void append_one_line(std::string& out, std::string_view name, std::string_view g
 }
 
 void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& schema, std::uint64_t width) {
-  std::vector<bool> moved(items.size(), false);
-  bool any_moved = false;
+  std::vector<bool> moved;  // allocated at the first comment that moves
   std::optional<std::uint64_t> last_arg_index;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i].is_comment()) {
@@ -63,11 +62,11 @@ void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& sche
     }
     if (count > 0) length += count - 1;
     if (length + 2 + comment.text.size() > width) {
+      if (moved.empty()) moved.assign(items.size(), false);
       moved[i] = true;
-      any_moved = true;
     }
   }
-  if (!any_moved) return;
+  if (moved.empty()) return;
 
   std::vector<Item> kept;
   std::vector<std::pair<std::uint64_t, Item>> moved_comments;  // target index, comment
