@@ -105,8 +105,9 @@ mode_t default_file_mode() {
   return 0666 & ~mask;
 }
 
-/// Writes into a device, a FIFO or another file that is not regular: such a file
-/// cannot be replaced by renaming, and must not be.
+/// Writes into a device, a FIFO or another file that is not regular (such a file
+/// cannot be replaced by renaming, and must not be), or into a file with several
+/// hard links.
 std::optional<IoError> write_in_place(const std::string& path, std::string_view text) {
   int fd = open_retrying(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return IoError{errno};
@@ -174,6 +175,16 @@ std::optional<IoError> write_file_atomically(const std::string& path, std::strin
   if (auto* error = std::get_if<int>(&resolved)) return IoError{*error};
   const WriteTarget& target = std::get<WriteTarget>(resolved);
   if (target.exists && !S_ISREG(target.info.st_mode)) return write_in_place(target.path, text);
+  if (target.exists) {
+    // Replacing the file must not get round its write protection: the file itself
+    // has to be writable, exactly as for writing into it.
+    int probe = open_retrying(target.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) return IoError{errno};
+    ::close(probe);
+    // A file with other names is shared: renaming a new file over one name would
+    // split it from the others, so it is written where it stands.
+    if (target.info.st_nlink > 1) return write_in_place(target.path, text);
+  }
 
   // A short name of its own, so that a long file name cannot make it too long.
   std::string temporary = directory_of(target.path) + "/.drux-XXXXXX";

@@ -46,6 +46,9 @@ std::variant<std::string, IoError> read_text_file(const std::string& path, std::
 /// permission bits (and owner, where allowed); a new file gets 0666 less the umask.
 /// When `path` is a symbolic link, the file it points to is replaced and the link
 /// stays. On failure the temporary file is removed and the errno is returned.
+/// A file that its user may not write fails with that error, as writing into it
+/// would. A file with several hard links, and a file that is not regular (a device,
+/// a FIFO), is written where it stands instead, so its other names keep seeing it.
 std::optional<IoError> write_file_atomically(const std::string& path, std::string_view text);
 
 }  // namespace drux

@@ -145,6 +145,15 @@ TEST(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"directory", "kept"}));
 }
 
+TEST(AtomicWrite, KeepsHardLinksTogether) {
+  TempDir dir;
+  put(dir.file("a.cmake"), "old\n");
+  ASSERT_EQ(::link(dir.file("a.cmake").c_str(), dir.file("b.cmake").c_str()), 0);
+  EXPECT_EQ(write_file_atomically(dir.file("a.cmake"), "new\n"), std::nullopt);
+  EXPECT_EQ(get(dir.file("b.cmake")), "new\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.cmake", "b.cmake"}));
+}
+
 TEST(AtomicWrite, WritesIntoFilesThatAreNotRegular) {
   // A device cannot be replaced by a regular file; it is written to instead.
   EXPECT_EQ(write_file_atomically("/dev/null", "discarded\n"), std::nullopt);
