@@ -1,7 +1,10 @@
 #include "formatter/formatter.hpp"
 
+#include <limits>
+
 #include "cst/command_node.hpp"
 #include "formatter/command.hpp"
+#include "parser/parser.hpp"
 
 namespace drux {
 
@@ -25,7 +28,6 @@ bool is_block_mid(std::string_view name) { return ascii_iequals(name, "else") ||
 
 std::string Formatter::format(SyntaxNode root) && {
   output.reserve(output.size() + root.text().size() + root.text().size() / 8);
-  set_block_depth(block_depth_);
   visit_node(root);
   return std::move(output);
 }
@@ -65,36 +67,42 @@ void Formatter::emit_token(SyntaxToken token) {
     return;
   }
   if (token.kind() != SyntaxKind::WHITESPACE && at_line_start) {
-    output.append(block_);
+    push_block_indentation();
     at_line_start = false;
   }
   output.append(text);
 }
 
-void Formatter::set_block_depth(std::uint64_t depth) {
-  block_depth_ = depth;
-  if (indent_style == IndentStyle::tab) {
-    unit_.assign(1, '\t');
-  } else {
-    unit_.assign(indent_width, ' ');
+std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root) {
+  auto pass = [&settings](SyntaxNode node) {
+    Formatter formatter = settings;
+    formatter.output.clear();
+    formatter.set_block_depth(0);
+    formatter.at_line_start = true;
+    return std::move(formatter).format(node);
+  };
+  std::string output = pass(root);
+  if (output == root.text()) return output;
+  for (int passes = 1; passes < kMaxFormatPasses; ++passes) {
+    SyntaxTree tree = parse_text(std::move(output));
+    output = pass(tree.root());
+    if (output == tree.text()) break;
   }
-  block_.clear();
-  block_.reserve(unit_.size() * depth);
-  for (std::uint64_t i = 0; i < depth; ++i) block_.append(unit_);
-  argument_.assign(block_).append(unit_);
-  deep_.assign(argument_).append(unit_);
+  return output;
 }
 
-void Formatter::push_layout_indent(std::uint64_t level, std::string_view argument_indentation,
-                                   std::string_view deep_indentation) {
-  if (level == 0) {
-    output.append(argument_indentation);
-  } else if (level == 1) {
-    output.append(deep_indentation);
-  } else {
-    output.append(argument_indentation);
-    for (std::uint64_t i = 0; i < level; ++i) output.append(unit_);
+std::uint64_t Formatter::indentation_size(std::uint64_t units) const {
+  std::uint64_t unit = indent_style == IndentStyle::tab ? 1 : indent_width;
+  if (unit != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit) {
+    return std::numeric_limits<std::uint64_t>::max();
   }
+  return units * unit;
+}
+
+void Formatter::push_indentation(std::uint64_t units) {
+  std::uint64_t size = indentation_size(units);
+  if (size == 0) return;
+  output.append(static_cast<std::size_t>(size), indent_style == IndentStyle::tab ? '\t' : ' ');
 }
 
 }  // namespace drux

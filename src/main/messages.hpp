@@ -28,6 +28,8 @@ std::string incomplete_schema(std::string_view name);
 std::string discovery_failure(std::string_view message);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
+/// "drux: out of memory". A constant, so that it can be printed when no memory is left.
+std::string_view out_of_memory();
 
 // Reasons that a result carries and another message prints; no line feed.
 
