@@ -35,7 +35,8 @@ struct Formatter {
   /// The next text written begins an output line and gets the block indentation first.
   bool at_line_start = true;
 
-  /// Formats the file whose ROOT node is `root` and returns the whole text.
+  /// Formats the file whose ROOT node is `root` in one pass and returns the whole
+  /// text. `format_to_fixed_point` repeats it until the text stays as it is.
   std::string format(SyntaxNode root) &&;
 
   /// Walks one node: commands go to `format_command`, tokens to `emit_token`.
@@ -48,6 +49,7 @@ struct Formatter {
 
   /// The number of blocks open at the current point of the walk.
   std::uint64_t block_depth() const { return block_depth_; }
+  /// Sets the block depth; the walk changes it at the commands that open and close blocks.
   void set_block_depth(std::uint64_t depth) { block_depth_ = depth; }
 
   /// The byte length of `units` indentation units (`indent_width` spaces each, or
