@@ -1,5 +1,6 @@
 #include "formatter/formatter.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "cst/command_node.hpp"
@@ -38,7 +39,12 @@ void Formatter::visit_node(SyntaxNode node) {
     std::optional<SyntaxToken> name_token = command->name();
     std::string_view name = name_token ? name_token->text() : std::string_view();
     if (is_block_close(name) && block_depth_ > 0) set_block_depth(block_depth_ - 1);
+    std::size_t start = output.size();
+    bool line_start = at_line_start;
     format_command(*this, node);
+    if (written_commands_ && std::string_view(output).find('\n', start) != std::string_view::npos) {
+      written_commands_->push_back(WrittenCommand{start, output.size(), block_depth_, line_start});
+    }
     if (is_block_open(name)) set_block_depth(block_depth_ + 1);
     return;
   }
@@ -73,19 +79,57 @@ void Formatter::emit_token(SyntaxToken token) {
   output.append(text);
 }
 
+bool Formatter::formats_to_itself(const Formatter& settings, std::string_view output,
+                                  const WrittenCommand& command) {
+  std::string_view written = output.substr(command.start, command.end - command.start);
+  // The command is formatted after the text before it on its output line, as in a
+  // pass over the whole output: the layout measures the line that a command ends on.
+  std::string_view before = output.substr(0, command.start);
+  std::size_t line_feed = before.rfind('\n');
+  Formatter again = settings;
+  again.set_block_depth(command.block_depth);
+  again.at_line_start = command.at_line_start;
+  again.output.assign(line_feed == std::string_view::npos ? before : before.substr(line_feed + 1));
+  std::size_t line_start = again.output.size();
+  // The block indentation that the command wrote first belongs to the text before
+  // its name when the text is read again.
+  std::size_t indentation = command.at_line_start ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                        again.block_indentation_size(), written.size()))
+                                                  : 0;
+  SyntaxTree tree = parse_text(std::string(written.substr(indentation)));
+  SyntaxNode root = tree.root();
+  if (root.child_count() != 1 || !root.child(0).is_node()) return false;
+  format_command(again, root.child(0).as_node());
+  return std::string_view(again.output).substr(line_start) == written;
+}
+
 std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root) {
-  auto pass = [&settings](SyntaxNode node) {
-    Formatter formatter = settings;
-    formatter.output.clear();
-    formatter.set_block_depth(0);
-    formatter.at_line_start = true;
-    return std::move(formatter).format(node);
-  };
-  std::string output = pass(root);
+  Formatter base = settings;
+  base.output.clear();
+  base.set_block_depth(0);
+  base.at_line_start = true;
+  base.written_commands_ = nullptr;
+
+  Formatter first = base;
+  std::vector<Formatter::WrittenCommand> written;
+  first.written_commands_ = &written;
+  std::string output = std::move(first).format(root);
   if (output == root.text()) return output;
+
+  // The next pass reads the output's commands in the same states. A command written
+  // without a line feed reads back as the same arguments on one line and is written
+  // the same again; the text between commands keeps its line breaks. Only a command
+  // whose text holds a line feed can come out differently, since the layout reads
+  // the line breaks between its arguments and comments. When each of those gives
+  // its own text again, so would the whole next pass, and the output is the result.
+  bool settled = std::all_of(written.begin(), written.end(), [&](const Formatter::WrittenCommand& command) {
+    return Formatter::formats_to_itself(base, output, command);
+  });
+  if (settled) return output;
+
   for (int passes = 1; passes < kMaxFormatPasses; ++passes) {
     SyntaxTree tree = parse_text(std::move(output));
-    output = pass(tree.root());
+    output = Formatter(base).format(tree.root());
     if (output == tree.text()) break;
   }
   return output;

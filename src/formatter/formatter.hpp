@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schema/schema.hpp"
 #include "syntax/tree.hpp"
@@ -69,6 +70,22 @@ struct Formatter {
   void push_layout_indent(std::uint64_t level) { push_indentation(block_depth_ + level + 1); }
 
  private:
+  friend std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root);
+
+  /// A command whose text holds a line feed: where `visit_node` wrote it in `output`,
+  /// and the block depth and line state that it was written in.
+  struct WrittenCommand {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::uint64_t block_depth = 0;
+    bool at_line_start = false;
+  };
+
+  /// True when the command that a pass wrote at `command` in `output` is written the
+  /// same when its text is read and formatted again in the same state, with the
+  /// settings of `settings`.
+  static bool formats_to_itself(const Formatter& settings, std::string_view output, const WrittenCommand& command);
+
   /// Appends `units` indentation units to `output`. Indentation is written only
   /// where a line needs it, so that a setting that no line uses cannot exhaust
   /// memory; a length that no text can hold throws std::length_error, like any
@@ -76,6 +93,8 @@ struct Formatter {
   void push_indentation(std::uint64_t units);
 
   std::uint64_t block_depth_ = 0;
+  /// When set, `visit_node` notes here every command whose text holds a line feed.
+  std::vector<WrittenCommand>* written_commands_ = nullptr;
 };
 
 /// The most passes that `format_to_fixed_point` makes over one text.
@@ -86,8 +105,10 @@ inline constexpr int kMaxFormatPasses = 8;
 /// returns the last pass's text. Some layout rules read where the source breaks its
 /// lines (the vertical-list rule, the comment rules), so one pass can write lines
 /// that the next pass lays out differently; repeating makes the result a text that
-/// formatting leaves as it stands. A text that is already formatted costs one pass.
-/// Every pass runs on a copy of `settings` (registry and layout values) with an empty
+/// formatting leaves as it stands. A text that is already formatted costs one pass;
+/// when only the commands that the first pass wrote over several lines could change,
+/// and each of them formats to itself, the first pass's text is the result without a
+/// second pass over the whole text. Every pass runs on a copy of `settings` (registry and layout values) with an empty
 /// output, block depth 0 and a line start.
 std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root);
 
