@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Compares the check report of `drux format --check` with the report that the diff
-# library it is specified against writes for the same texts. Builds that library's
+# library whose output it reproduces writes for the same texts. Builds that library's
 # reference program (tests/diff_reference) offline from Debian's packaged crate
 # sources, then checks
 #   1. many generated pairs of texts (small alphabets, repeated lines, empty texts,

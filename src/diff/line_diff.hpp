@@ -13,10 +13,12 @@
 namespace drux {
 
 /// The steps of the edit search that one diff may take (see `MyersResult::steps`).
-/// Two texts with up to about 5,000 changed lines in all get a shortest edit
-/// script, however long the texts; beyond that, what the search has not split when
-/// the bound runs out is shown as removed and inserted whole. At about a nanosecond
-/// a step, this keeps a diff well under a second.
+/// A search costs about D * D / 2 steps for a shortest script of D removed and
+/// inserted lines, so texts that differ in up to about 4,900 lines changed here and
+/// there, or in one block of up to about 7,000 lines, always get a shortest script,
+/// however long they are; beyond that, what the search has not split when the
+/// bound runs out is shown as removed and inserted whole. At a few nanoseconds a
+/// step, a diff then takes at most a few tenths of a second.
 inline constexpr std::uint64_t kDefaultStepBound = 50'000'000;
 
 struct LineDiff {

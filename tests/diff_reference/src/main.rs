@@ -1,4 +1,5 @@
-//! Writes the check report of `drux format --check` as the diff library writes it.
+//! Writes the check report of `drux format --check` as the diff library that drux
+//! follows writes it.
 //!
 //!   drux-diff-reference PATH OLD NEW   the report for one pair of files, on stdout
 //!   drux-diff-reference --batch        reads records from stdin, each three fields
