@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Compares the check report of `drux format --check` with the report that the diff
-# library whose output it reproduces writes for the same texts. Builds that library's
-# reference program (tests/diff_reference) offline from Debian's packaged crate
-# sources, then checks
+# Compares the check report of `drux format --check` with the report built from the
+# diff library whose line diff it reproduces: the library's alignment, grouping and
+# hunk header, with the operations placed where their lines stand (see
+# tests/diff_reference/src/main.rs). Builds that reference program offline from
+# Debian's packaged crate sources, then checks
 #   1. many generated pairs of texts (small alphabets, repeated lines, empty texts,
 #      missing final line feeds, CR-only and mixed terminators), and
 #   2. every file of CMake's own Modules folder that `drux format` changes: the
 #      standard error of `drux format --check FILE` must be the reference's report
-#      after whatever a plain `drux format FILE` writes there.
+#      after whatever a plain `drux format FILE` writes there. It also counts the
+#      files whose report the library's own writer would head differently.
 #
 #   bash scripts/diff-reference.sh [BUILD_DIR]   (default build/test, already built)
 set -euo pipefail
@@ -52,7 +54,7 @@ mapfile -d '' files < <(find "$modules" -type f \
 # An empty directory, so that no .druxrc or pyproject.toml changes the settings.
 mkdir "$work/run"
 cd "$work/run"
-changed=0 differing=0
+changed=0 differing=0 unplaced=0
 for file in "${files[@]}"; do
   status=0
   "$drux" format "$file" > ../new 2> ../messages || status=$?
@@ -62,6 +64,7 @@ for file in "${files[@]}"; do
   status=0
   "$drux" format --check "$file" > ../out 2> ../check || status=$?
   "$reference" "$file" "$file" ../new > ../report
+  "$reference" --raw "$file" "$file" ../new | cmp -s - ../report || unplaced=$((unplaced + 1))
   cat ../messages ../report > ../expected_check
   if [ "$status" -ne 1 ] || [ -s ../out ] || ! cmp -s ../expected_check ../check; then
     differing=$((differing + 1))
@@ -71,5 +74,6 @@ for file in "${files[@]}"; do
     fi
   fi
 done
-echo "CMake Modules: ${#files[@]} files, $changed changed by drux format, $differing check reports differ" >&2
+echo "CMake Modules: ${#files[@]} files, $changed changed by drux format, $differing check reports differ" \
+  "($unplaced would get another hunk header from the library's own writer)" >&2
 [ "$changed" -gt 0 ] && [ "$differing" -eq 0 ]
