@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times `drux format --check` against plain `drux format` on large generated files
 # that formatting changes: 10,000, 100,000 and 300,000 lines with every line
-# changed, and 3,000 lines with 30 % of them changed. Prints the best wall time of
+# changed, 3,000 lines with 30 % of them changed, and 20,000 lines with 35 % changed
+# (about 7,000 lines here and there, past what the diff's step bound allows, so the
+# bound is spent in full). Prints the best wall time of
 # three runs and the peak memory of each command, and the ratio of the two times.
 #
 #   bash bench/check_large.sh [path/to/drux]     (default: build/release/drux)
@@ -47,7 +49,7 @@ measure() {
 }
 
 printf '%-28s %10s %10s %10s %12s %12s\n' case format_s check_s ratio format_kb check_kb
-for spec in "10000 100" "100000 100" "300000 100" "3000 30"; do
+for spec in "10000 100" "100000 100" "300000 100" "3000 30" "20000 35"; do
   read -r lines percent <<< "$spec"
   file=lines_${lines}_${percent}.cmake
   make_file "$lines" "$percent" "$file"
