@@ -3,8 +3,8 @@
 # that formatting changes: 10,000, 100,000 and 300,000 lines with every line
 # changed, 3,000 lines with 30 % of them changed, and 20,000 lines with 35 % changed
 # (about 7,000 lines here and there, past what the diff's step bound allows, so the
-# bound is spent in full). Prints the best wall time of
-# three runs and the peak memory of each command, and the ratio of the two times.
+# bound is spent in full). Prints the best wall time of three runs and the peak
+# memory of each command, and the ratio of the two times.
 #
 #   bash bench/check_large.sh [path/to/drux]     (default: build/release/drux)
 set -euo pipefail
