@@ -28,6 +28,10 @@ std::string discovery_failure(std::string_view message) {
   return "--discover=git: " + std::string(message) + "\n";
 }
 
+std::string changed_while_formatting(std::string_view path) {
+  return std::string(path) + ": changed while being formatted\n";
+}
+
 std::string missing_schema(std::string_view path, std::string_view name) {
   return std::string(path) + ": command `" + std::string(name) +
          "` formatted multi-line but has no schema (run `drux scan` to discover it)\n";

@@ -26,6 +26,9 @@ std::string serialize_failure(std::string_view what, std::string_view error);
 std::string incomplete_schema(std::string_view name);
 /// "--discover=git: {message}"
 std::string discovery_failure(std::string_view message);
+/// "{path}: changed while being formatted", for a file that was written or replaced
+/// after it was read, and is therefore left alone.
+std::string changed_while_formatting(std::string_view path);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 
