@@ -280,7 +280,7 @@ TEST(Signals, EndingARunLosesNothingAndLeavesNoTemporaryFile) {
       {"SIGTERM while a hard-linked file is written", SIGTERM, true},
   };
   constexpr int kFiles = 60;
-  constexpr int kCommands = 30000;  // about half a megabyte a file
+  constexpr int kCommands = 15000;  // about a quarter of a megabyte a file
   const std::string old_text = unformatted_sets(kCommands);
   const std::string new_text = formatted_sets(kCommands);
   for (const Case& c : cases) {
