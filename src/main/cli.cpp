@@ -118,11 +118,15 @@ std::optional<std::string> flag_given_a_value(const CLI::App& command, const std
 }
 
 /// The parser takes an argument shaped like a negative number ("-5", or the "1" of
-/// "-i1") as a FILE, and takes the option after "--scan-only" as the list's first
-/// value. Both are usage errors: a FILE that begins with "-" goes after "--".
+/// "-i1") as a FILE, takes the option after "--scan-only" as the list's first
+/// value, and takes an empty value attached with "=" as no value at all, so that
+/// the argument after it becomes the value. All are usage errors: a FILE that
+/// begins with "-" goes after "--".
 std::optional<std::string> misread_argument(const std::vector<std::string>& args) {
   for (std::size_t i = 2; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    if (arg == "--scan-only=") return "a value is required for '--scan-only <FILE>...' but none was supplied";
+    if (arg == "--discover=") return "a value is required for '--discover <SOURCE>' but none was supplied";
     if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' &&
         std::any_of(arg.begin() + 1, arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return "unexpected argument '" + std::string(arg) + "' found";

@@ -115,6 +115,8 @@ TEST(CommandLine, EndsWithHelpVersionOrUsageError) {
       {__LINE__, {"format", "--discover", "git", "--discover", "git"}, 2, "--discover"},
       {__LINE__, {"format", "--discover"}, 2, "--discover"},
       {__LINE__, {"format", "--scan-only"}, 2, "--scan-only"},
+      {__LINE__, {"format", "--scan-only=", "a.cmake"}, 2, "a value is required for '--scan-only"},
+      {__LINE__, {"format", "--discover=", "git"}, 2, "a value is required for '--discover"},
       {__LINE__, {"format", "--discover", "Git"}, 2, "possible values: git\n\n  tip: a similar value exists: 'git'"},
       {__LINE__, {"format", "--discover", "svn"}, 2, "invalid value 'svn'; possible values: git\n\nUsage"},
       // Ill-formed UTF-8: a stray continuation byte, an overlong "/", a surrogate,
