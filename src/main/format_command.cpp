@@ -147,8 +147,10 @@ int run_format(const FormatArgs& args) {
       write_out(stderr, messages::discovery_failure(error->message));
       return 1;
     }
-    auto& discovered = std::get<std::vector<std::string>>(found);
-    paths.insert(paths.end(), std::make_move_iterator(discovered.begin()), std::make_move_iterator(discovered.end()));
+    auto& discovered = std::get<DiscoveredFiles>(found);
+    for (const std::string& name : discovered.not_utf8) write_out(stderr, messages::discovered_name_not_utf8(name));
+    paths.insert(paths.end(), std::make_move_iterator(discovered.paths.begin()),
+                 std::make_move_iterator(discovered.paths.end()));
   }
   paths.insert(paths.end(), args.files.begin(), args.files.end());
 

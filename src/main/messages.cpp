@@ -1,5 +1,7 @@
 #include "main/messages.hpp"
 
+#include "syntax/utf8.hpp"
+
 namespace drux::messages {
 
 std::string read_failure(std::string_view path, const IoError& error) {
@@ -28,6 +30,10 @@ std::string discovery_failure(std::string_view message) {
   return "--discover=git: " + std::string(message) + "\n";
 }
 
+std::string discovered_name_not_utf8(std::string_view path) {
+  return "warning: --discover=git: skipping " + utf8::decode_lossy(path) + ": its name is not valid UTF-8\n";
+}
+
 std::string changed_while_formatting(std::string_view path) {
   return std::string(path) + ": changed while being formatted\n";
 }
@@ -44,7 +50,5 @@ std::string druxrc_schemas_not_table() { return "function_schemas is not a TOML 
 std::string git_not_started(int error_number) { return "failed to run git: " + describe_system_error(error_number); }
 
 std::string git_failed(std::string_view git_error) { return "git ls-files failed: " + std::string(git_error); }
-
-std::string git_output_not_utf8() { return "git ls-files output was not UTF-8"; }
 
 }  // namespace drux::messages

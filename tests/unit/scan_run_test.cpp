@@ -144,16 +144,14 @@ TEST(AnalysisBound, HostileDefinitionsEndIncompleteInsteadOfHanging) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_FALSE(results[0].complete);
 
-  // The bound holds for a whole file: what comes after a hostile definition is
-  // incomplete too, while the same definition in a file of its own is not.
+  // The bound holds for each definition: what comes after a hostile definition
+  // is read as in a file of its own.
   const std::string simple = "macro(simple)\ncmake_parse_arguments(ARG \"Q\" \"\" \"\" ${ARGN})\nendmacro()\n";
   results = analyze(nested_loops("many", 10) + simple);
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_FALSE(results[1].complete);
-  results = analyze(simple);
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_TRUE(results[0].complete);
-  EXPECT_EQ(results[0].schema.options, std::vector<std::string>{"Q"});
+  EXPECT_FALSE(results[0].complete);
+  EXPECT_TRUE(results[1].complete);
+  EXPECT_EQ(results[1].schema.options, std::vector<std::string>{"Q"});
 }
 
 }  // namespace
