@@ -34,6 +34,10 @@ std::string discovered_name_not_utf8(std::string_view path) {
   return "warning: --discover=git: skipping " + utf8::decode_lossy(path) + ": its name is not valid UTF-8\n";
 }
 
+std::string changed_while_formatting(std::string_view path) {
+  return std::string(path) + ": changed while being formatted\n";
+}
+
 std::string missing_schema(std::string_view path, std::string_view name) {
   return std::string(path) + ": command `" + std::string(name) +
          "` formatted multi-line but has no schema (run `drux scan` to discover it)\n";

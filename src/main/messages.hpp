@@ -29,6 +29,9 @@ std::string discovery_failure(std::string_view message);
 /// "warning: --discover=git: skipping {path}: its name is not valid UTF-8", the
 /// path decoded with U+FFFD in place of each ill-formed sequence.
 std::string discovered_name_not_utf8(std::string_view path);
+/// "{path}: changed while being formatted", for a file that was written or replaced
+/// after it was read, and is therefore left alone.
+std::string changed_while_formatting(std::string_view path);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 

@@ -11,6 +11,7 @@
 #include "config/file_io.hpp"
 #include "main/messages.hpp"
 #include "main/scan_run.hpp"
+#include "main/signal_cleanup.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_toml.hpp"
 
@@ -59,13 +60,16 @@ namespace {
 /// returns false; the file is then left as it was.
 bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   std::string text;
+  FileIdentity read_as;
   if (path_exists(kDruxrc)) {
-    auto read = read_text_file(kDruxrc);
+    // Read as the configuration is: a FIFO or a device there is refused, not waited on.
+    auto read = read_config_file(kDruxrc);
     if (auto* error = std::get_if<IoError>(&read)) {
       write_out(stderr, messages::read_failure(kDruxrc, *error));
       return false;
     }
-    text = std::move(std::get<std::string>(read));
+    text = std::move(std::get<FileSnapshot>(read).text);
+    read_as = std::get<FileSnapshot>(read).identity;
   }
   auto updated = update_druxrc_document(text, registry);
   if (auto* message = std::get_if<std::string>(&updated)) {
@@ -77,7 +81,10 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
     write_out(stderr, messages::serialize_failure(kDruxrc, written.error));
     return false;
   }
-  if (auto error = write_file_atomically(kDruxrc, *written.text)) {
+  install_signal_cleanup();
+  // Another change to the file since it was read is kept, not overwritten.
+  auto rewritten = rewrite_file(kDruxrc, read_as, *written.text);
+  if (auto* error = std::get_if<IoError>(&rewritten)) {
     write_out(stderr, messages::write_failure(kDruxrc, *error));
     return false;
   }
@@ -87,15 +94,25 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
 }  // namespace
 
 bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results) {
+  std::vector<FileSnapshot> none;
+  return scan_files(paths, results, paths.size(), none);
+}
+
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results,
+                std::size_t keep_from, std::vector<FileSnapshot>& kept) {
   bool all_read = true;
-  for (const std::string& path : paths) {
-    auto read = read_text_file(path);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    auto read = read_file_snapshot(path);
     if (auto* error = std::get_if<IoError>(&read)) {
       write_out(stderr, messages::read_failure(path, *error));
       all_read = false;
       continue;
     }
-    SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
+    FileSnapshot& snapshot = std::get<FileSnapshot>(read);
+    bool keep = i >= keep_from;
+    SyntaxTree tree = parse_text(keep ? snapshot.text : std::move(snapshot.text));
+    if (keep) kept.push_back(std::move(snapshot));
     std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
     for (const AnalysisResult& result : file_results)
       if (!result.complete) write_out(stderr, messages::incomplete_schema(result.name));
