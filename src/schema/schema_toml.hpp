@@ -4,7 +4,9 @@
 /// since no caller ever shows it. Keys compare byte for byte; unknown keys are
 /// skipped without looking at their values. The writers produce text and never
 /// throw; they fail only for values that TOML cannot hold: bytes that are not UTF-8,
-/// and positional counts above the largest TOML integer (2^63 - 1).
+/// positional counts above the largest TOML integer (2^63 - 1), and tables nested
+/// deeper than `kMaxTomlNesting`, which no reader accepts. Reader and writers
+/// recurse once per level of nesting and stop at that bound.
 
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include <toml++/toml.h>
 
 #include "schema/schema.hpp"
+#include "schema/toml_document.hpp"
 
 namespace drux {
 
