@@ -15,6 +15,9 @@ bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 bool is_blank_or_line_break(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+/// The characters that end an unquoted value, for the TOML library.
+bool ends_value(char c) { return is_blank_or_line_break(c) || c == ']' || c == '}' || c == ',' || c == '#'; }
+
 /// The index of the line feed that ends the comment starting at `at`, or the end.
 std::size_t skip_comment(std::string_view text, std::size_t at) {
   std::size_t end = text.find('\n', at);
@@ -112,6 +115,14 @@ std::optional<std::size_t> toml_text_nesting_bound(std::string_view text) {
       level.key_parts = 1;
       level.in_value = true;  // nothing but a comment may follow on the line
       reach(level.depth);
+      continue;
+    }
+    const bool in_value = level.is_array || level.in_value;
+    if (in_value && c != '[' && c != '{' && !ends_value(c)) {
+      // An unquoted value (a number, date, boolean): the library reads on to the
+      // first character that ends a value, quotes included, testing each one.
+      for (; i < text.size() && !ends_value(text[i]); ++i)
+        if (!is_ascii(text[i])) return std::nullopt;
       continue;
     }
     switch (c) {

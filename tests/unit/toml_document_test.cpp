@@ -67,6 +67,9 @@ TEST(TomlDocument, RefusesUnusableText) {
       {__LINE__, "\xC3\xBC = 1\n"},
       {__LINE__, "[\xC3\xBC]\n"},
       {__LINE__, "a = 1 \xC2\xA0\n"},
+      // The library reads an unquoted value on to the end of the value, quotes included.
+      {__LINE__, "a = 80'\xC9\x80'\n"},
+      {__LINE__, "a = [1979-05-27 0\"\xD0\x80\"]\n"},
       {__LINE__, "a = 1\n\xEF\xBB\xBF"},
       {__LINE__, "s = \"\"\"\\\xD0\x80\"\"\"\n"},
       {__LINE__, "s = \"\"\"\\ \n\n  \xD0\x80\"\"\"\n"},
