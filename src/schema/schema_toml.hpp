@@ -5,8 +5,9 @@
 /// skipped without looking at their values. The writers produce text and never
 /// throw; they fail only for values that TOML cannot hold: bytes that are not UTF-8,
 /// positional counts above the largest TOML integer (2^63 - 1), and tables nested
-/// deeper than `kMaxTomlNesting`, which no reader accepts. Reader and writers
-/// recurse once per level of nesting and stop at that bound.
+/// deeper than `kMaxTomlNesting`, which `parse_toml_document` would refuse. All of
+/// them recurse once per level of nesting: the writers fail past that bound, and the
+/// schema reader fails past `kMaxTomlNesting` nested schemas.
 
 #include <optional>
 #include <string>
