@@ -30,8 +30,8 @@ std::optional<toml::table> parse_toml_document(std::string_view text);
 /// from the text alone without recursion; nothing when the text holds a non-ASCII
 /// character where the TOML library would test it as whitespace. The figure is
 /// never below the depth of the tree that the library builds from any part of the
-/// text, and at most twice that depth plus one: each part of a table header counts
-/// twice, since it may name an array of tables.
+/// text; for a valid document it is at most twice that depth plus one, as each part
+/// of a table header counts twice (it may name an array of tables).
 std::optional<std::size_t> toml_text_nesting_bound(std::string_view text);
 
 /// The deepest nesting of tables and arrays inside `value` (a table or array
