@@ -47,6 +47,8 @@ std::string druxrc_not_toml() { return "Failed to parse .druxrc as TOML table"; 
 
 std::string druxrc_schemas_not_table() { return "function_schemas is not a TOML table in .druxrc"; }
 
+std::string toml_not_read_back() { return "the written document would not read back as TOML"; }
+
 std::string git_not_started(int error_number) { return "failed to run git: " + describe_system_error(error_number); }
 
 std::string git_failed(std::string_view git_error) { return "git ls-files failed: " + std::string(git_error); }

@@ -41,6 +41,9 @@ std::string missing_schema(std::string_view path, std::string_view name);
 std::string druxrc_not_toml();
 /// "function_schemas is not a TOML table in .druxrc"
 std::string druxrc_schemas_not_table();
+/// "the written document would not read back as TOML", why a written document is
+/// not stored.
+std::string toml_not_read_back();
 /// "failed to run git: {error}"
 std::string git_not_started(int error_number);
 /// "git ls-files failed: {git's standard error}"

@@ -14,6 +14,7 @@
 #include "main/signal_cleanup.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_toml.hpp"
+#include "schema/toml_document.hpp"
 
 namespace drux {
 namespace {
@@ -30,12 +31,9 @@ toml::array string_array(const std::vector<std::string>& words) {
 
 std::variant<toml::table, std::string> update_druxrc_document(const std::string& text,
                                                               const SchemaRegistry& registry) {
-  toml::table document;
-  try {
-    document = toml::parse(text);
-  } catch (const toml::parse_error&) {
-    return messages::druxrc_not_toml();
-  }
+  std::optional<toml::table> parsed = parse_toml_document(text);
+  if (!parsed) return messages::druxrc_not_toml();
+  toml::table& document = *parsed;
   toml::node* schemas = document.get("function_schemas");
   if (schemas == nullptr) {
     schemas = document.insert("function_schemas", toml::table{}).first->second.as_table();
@@ -51,7 +49,16 @@ std::variant<toml::table, std::string> update_druxrc_document(const std::string&
     // Replaces an entry of exactly this name whole, whatever keys it had.
     table.insert_or_assign(name, std::move(entry));
   }
-  return document;
+  return std::move(document);
+}
+
+DruxrcText druxrc_text(const toml::table& document) {
+  TomlWriteResult written = write_pretty_toml(document);
+  if (!written.text) return {std::nullopt, messages::serialize_failure(kDruxrc, written.error)};
+  // A file that drux could not read again would lose every setting in it in silence.
+  if (!parse_toml_document(*written.text))
+    return {std::nullopt, messages::serialize_failure(kDruxrc, messages::toml_not_read_back())};
+  return {std::move(written.text), {}};
 }
 
 namespace {
@@ -76,9 +83,9 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
     write_out(stderr, *message + "\n");
     return false;
   }
-  TomlWriteResult written = write_pretty_toml(std::get<toml::table>(updated));
+  DruxrcText written = druxrc_text(std::get<toml::table>(updated));
   if (!written.text) {
-    write_out(stderr, messages::serialize_failure(kDruxrc, written.error));
+    write_out(stderr, written.message);
     return false;
   }
   install_signal_cleanup();
