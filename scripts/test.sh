@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: a normal build, short
+# Installs what is missing, then builds and runs every test: a normal build with a
+# comparison of the check report against the diff library's reference, short
 # bounded libFuzzer runs over the parser, the formatter, the configuration reading
 # and the scan, and an ASan+UBSan build.
 set -euo pipefail
@@ -10,6 +11,8 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
+# The check report against the report of the diff library whose output it reproduces.
+bash scripts/diff-reference.sh build/test
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDRUX_FUZZ=ON -DDRUX_TESTS=OFF -DDRUX_BENCHMARKS=OFF
