@@ -2,9 +2,12 @@
 # Installs the system packages that building and testing drux needs, when missing.
 set -euo pipefail
 # libclang-rt-dev follows the default clang, whose fuzzer and sanitizer runtimes it holds.
+# cargo and librust-similar-dev build the reference of the check report's line diff
+# (scripts/diff-reference.sh) offline from the packaged crate sources.
 packages=(cmake ninja-build g++ clang libclang-rt-dev re2c git
-  libtomlplusplus-dev libdtl-dev libcli11-dev libicu-dev libfmt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev)
+  libtomlplusplus-dev libcli11-dev libicu-dev libfmt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  cargo librust-similar-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: a normal build, a short
-# bounded libFuzzer run over the parser and the formatter, and an ASan+UBSan build.
+# Installs what is missing, then builds and runs every test: a normal build with a
+# comparison of the check report against the diff library's reference, short
+# bounded libFuzzer runs over the parser, the formatter, the configuration reading
+# and the scan, and an ASan+UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,17 +11,24 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
+# The check report against the report of the diff library whose output it reproduces.
+bash scripts/diff-reference.sh build/test
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDRUX_FUZZ=ON -DDRUX_TESTS=OFF -DDRUX_BENCHMARKS=OFF
-cmake --build build/fuzz -j "$jobs" --target drux_fuzz_parser drux_fuzz_format
+cmake --build build/fuzz -j "$jobs" --target drux_fuzz_parser drux_fuzz_format drux_fuzz_config drux_fuzz_scan
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+found=$(mktemp -d)
+trap 'rm -rf "$corpus" "$found"' EXIT
 cp tests/fuzz/corpus/* "$corpus"/
 for case in tests/format/*/; do cp "$case/input.cmake" "$corpus/$(basename "$case").cmake"; done
 # A crash leaves its input under build/fuzz/, not in the source tree.
 ./build/fuzz/tests/fuzz/drux_fuzz_parser -artifact_prefix=build/fuzz/ -max_total_time=30 -max_len=4096 -print_final_stats=1 "$corpus"
 ./build/fuzz/tests/fuzz/drux_fuzz_format -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$corpus"
+# New inputs go to the first folder; the seed folders in the source tree are only read.
+mkdir "$found/config" "$found/scan"
+./build/fuzz/tests/fuzz/drux_fuzz_config -artifact_prefix=build/fuzz/ -max_total_time=15 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/config" tests/fuzz/config_corpus
+./build/fuzz/tests/fuzz/drux_fuzz_scan -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/scan" tests/fuzz/corpus tests/e2e/scan/*/in
 echo "fuzzing: no crash"
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUX_SANITIZE=ON -DDRUX_BENCHMARKS=OFF

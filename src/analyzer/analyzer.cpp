@@ -1,5 +1,8 @@
 #include "analyzer/analyzer.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace drux {
 namespace {
 
@@ -26,17 +29,65 @@ std::vector<std::size_t> next_usable_calls(std::span<const CommandInfo> commands
   return next;
 }
 
+/// How the definitions of a file share the work of their variable walks. Each
+/// definition owns a reserve in proportion to its text, which no other definition
+/// can use up; beyond it, it draws on a pool that the whole file shares, up to a
+/// cap of its own. Real definitions stay well inside their reserves, so a hostile
+/// definition never cuts short an ordinary one after it; hostile definitions share
+/// the pool, and the work of a file stays bounded by the pool and a few units per
+/// byte of its text.
+class WorkShares {
+ public:
+  static constexpr std::uint64_t kDefinitionCap = WorkBudget::kDefaultLimit;
+  static constexpr std::uint64_t kPool = std::uint64_t{1} << 22;
+  static constexpr std::uint64_t kReserveBase = 256;
+  static constexpr std::uint64_t kReservePerByte = 4;
+  // Each enclosing definition walks a nested body again, so reserves for every
+  // level would make deep nesting cost the square of its text.
+  static constexpr std::size_t kMaxReservedDepth = 2;
+
+  /// The reserve of a definition whose body's command names and arguments hold
+  /// `body_bytes` bytes and that is nested `depth` definitions deep (0 at the top).
+  static std::uint64_t reserve(std::uint64_t body_bytes, std::size_t depth) {
+    return depth > kMaxReservedDepth ? 0 : kReserveBase + kReservePerByte * body_bytes;
+  }
+
+  /// The budget of a definition that owns `reserve` units.
+  WorkBudget budget_for(std::uint64_t reserve) const { return WorkBudget(std::min(kDefinitionCap, reserve + pool_)); }
+
+  /// Takes from the pool what `budget` spent beyond its `reserve`.
+  void settle(const WorkBudget& budget, std::uint64_t reserve) {
+    if (budget.spent() > reserve) pool_ -= std::min(pool_, budget.spent() - reserve);
+  }
+
+ private:
+  std::uint64_t pool_ = kPool;
+};
+
 /// Adds the result of one definition whose body calls `call`, the body's first
 /// call with enough arguments (calls in nested definitions included).
 void analyze_definition(const CommandInfo& header, std::span<const CommandInfo> body, const CommandInfo* call,
-                        WorkBudget& budget, std::vector<AnalysisResult>& results) {
+                        std::uint64_t reserve, WorkShares& shares, std::vector<AnalysisResult>& results) {
+  WorkBudget budget = shares.budget_for(reserve);
   VariableTable variables;
   detail::process_commands_for_locals(body, LoopVariableTable(), variables, &budget);
   std::optional<InferredSchema> inferred = parse_cmake_parse_arguments(call->args, variables, &budget);
+  shares.settle(budget, reserve);
   if (!inferred) return;
   // A walk cut short may have missed what the keyword lists refer to.
   if (budget.exhausted()) inferred->complete = false;
   results.push_back({unicode_lower(header.args[0]), std::move(inferred->schema), inferred->complete});
+}
+
+/// For each position, the bytes of the command names and argument texts before it.
+std::vector<std::uint64_t> text_before(std::span<const CommandInfo> commands) {
+  std::vector<std::uint64_t> before(commands.size() + 1, 0);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    std::uint64_t bytes = commands[i].name.size();
+    for (std::string_view arg : commands[i].args) bytes += arg.size() + 1;
+    before[i + 1] = before[i] + bytes;
+  }
+  return before;
 }
 
 /// A list of commands still to be examined: the file, or one definition's body.
@@ -54,8 +105,8 @@ std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> c
   // Only the argument count decides which call a body uses, so a body without a
   // usable call needs no variable walk.
   std::vector<std::size_t> next_call = next_usable_calls(commands);
-  // One bound for the whole file: nested definitions walk their bodies again.
-  WorkBudget budget;
+  std::vector<std::uint64_t> text = text_before(commands);
+  WorkShares shares;
   // A body's definitions are examined before the walk goes on after its end
   // command; an explicit stack keeps deep nesting off the call stack.
   std::vector<Level> levels{{0, commands.size()}};
@@ -74,8 +125,11 @@ std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> c
     std::size_t end = is_function ? function_end[j] : macro_end[j];
     if (end == detail::kNoMatch || end >= level.end) continue;
     level.next = end + 1;
-    if (next_call[j + 1] < end)
-      analyze_definition(header, commands.subspan(j + 1, end - j - 1), &commands[next_call[j + 1]], budget, results);
+    if (next_call[j + 1] < end) {
+      std::uint64_t reserve = WorkShares::reserve(text[end] - text[j + 1], levels.size() - 1);
+      analyze_definition(header, commands.subspan(j + 1, end - j - 1), &commands[next_call[j + 1]], reserve, shares,
+                         results);
+    }
     levels.push_back({j + 1, end});
   }
   return results;

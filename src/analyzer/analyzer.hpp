@@ -22,8 +22,8 @@ struct AnalysisResult {
   /// Only `options`, `one_value_keywords` and `multi_value_keywords` are filled.
   FunctionSchema schema;
   /// False when a keyword list refers to a variable that the body does not set. Also
-  /// false once the file's work budget has run out (see `WorkBudget`): for the
-  /// definition being analysed then and for every one after it.
+  /// false when the walk of the body ran out of work (see `WorkBudget`), which
+  /// leaves the definitions after it untouched.
   bool complete = true;
   friend bool operator==(const AnalysisResult&, const AnalysisResult&) = default;
 };

@@ -27,22 +27,22 @@ struct Resolution {
   friend bool operator==(const Resolution&, const Resolution&) = default;
 };
 
-/// A bound on the work of the variable walks of one file. Hostile input can make
-/// them exponential: nested IN ITEMS loops run one pass per item, and a repeated
-/// `set(L ${L} ${L})` doubles a list. Work is counted in units: one per command
-/// visited, per loop pass and per loop binding copied into it, and per argument
-/// resolved; one per word produced; one per 16 bytes of text read or produced.
-/// A list of more than `max_words` words also ends the work, so a hostile file
-/// cannot put millions of keywords into a schema. Once the bound is reached every
-/// walk stops, and the definitions analysed from then on are marked incomplete.
-/// Real files stay far below both bounds.
+/// A bound on the work of the variable walks of one definition. Hostile input can
+/// make them exponential: nested IN ITEMS loops run one pass per item, and a
+/// repeated `set(L ${L} ${L})` doubles a list. Work is counted in units: one per
+/// command visited, per loop pass and per loop binding copied into it, and per
+/// argument resolved; one per word produced; one per 16 bytes of text read or
+/// produced. A list of more than `max_words` words also ends the work, so a hostile
+/// definition cannot put millions of keywords into a schema. Once the bound is
+/// reached the walk stops, and the definition is marked incomplete. Real
+/// definitions stay far below both bounds.
 class WorkBudget {
  public:
   static constexpr std::uint64_t kDefaultLimit = std::uint64_t{1} << 22;
   static constexpr std::size_t kDefaultMaxWords = 100'000;
 
   explicit WorkBudget(std::uint64_t limit = kDefaultLimit, std::size_t max_words = kDefaultMaxWords)
-      : remaining_(limit), max_words_(max_words) {}
+      : limit_(limit), remaining_(limit), max_words_(max_words) {}
 
   /// The most words that one variable or one resolved argument list may hold.
   std::size_t max_words() const { return max_words_; }
@@ -59,8 +59,11 @@ class WorkBudget {
     return true;
   }
   bool exhausted() const { return exhausted_; }
+  /// The units taken so far.
+  std::uint64_t spent() const { return limit_ - remaining_; }
 
  private:
+  std::uint64_t limit_;
   std::uint64_t remaining_;
   std::size_t max_words_;
   bool exhausted_ = false;

@@ -279,8 +279,8 @@ FunctionSchema message_schema() {
 
 }  // namespace
 
-// One entry per command, in the order of the command summary; the entries with
-// modes or many sections are spelled out in the functions above.
+// One entry per command; the entries with modes or many sections are spelled out
+// in the functions above.
 SchemaMap hand_written_schemas() {
   return {
       {"if", schema({.default_list_type = ListType::condition()})},

@@ -6,6 +6,7 @@
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "config/file_io.hpp"
 #include "schema/schema_toml.hpp"
+#include "schema/toml_document.hpp"
 
 namespace drux {
 namespace {
@@ -54,18 +55,16 @@ constexpr std::string_view kConfigKeys[] = {"indent_style", "indent_width", "lin
 constexpr std::size_t kConfigFieldCount = std::size(kConfigKeys);
 
 /// The TOML document in the file at `path`, or nothing when no file stands there,
-/// it cannot be read (a directory among other things), or it is not UTF-8 or not
-/// TOML.
+/// it cannot be read, it is not a regular file or larger than a configuration file
+/// may be, or it is not UTF-8 or not a usable TOML document (nested too deep among
+/// other things).
 std::optional<toml::table> read_config_document(const std::filesystem::path& path) {
   if (!path_exists(path.string())) return std::nullopt;
-  auto read = read_text_file(path.string());
-  const std::string* text = std::get_if<std::string>(&read);
-  if (text == nullptr) return std::nullopt;
-  try {
-    return toml::parse(*text);
-  } catch (const toml::parse_error&) {
-    return std::nullopt;
-  }
+  // Only a regular file of a sane size: a FIFO would hang the run, a device feed it forever.
+  auto read = read_config_file(path.string());
+  const FileSnapshot* file = std::get_if<FileSnapshot>(&read);
+  if (file == nullptr) return std::nullopt;
+  return parse_toml_document(file->text);
 }
 
 std::optional<Config> read_druxrc(const std::filesystem::path& path) {

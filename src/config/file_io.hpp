@@ -1,9 +1,11 @@
 #pragma once
 /// Whole-file reading and writing. Failures are values: the caller builds the
-/// message from `describe` and decides what happens next.
+/// message from `describe` and decides what happens next. A file is rewritten only
+/// while it is still the file that was read, and no failure and no signal that ends
+/// the process leaves it half written or leaves a temporary file behind.
 
+#include <csignal>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,10 +14,25 @@ namespace drux {
 
 /// Why a file could not be read or written.
 struct IoError {
-  /// The errno of the failed system call; 0 when `invalid_utf8` is set.
+  enum class Kind : std::uint8_t {
+    /// A system call failed with `error_number`.
+    system,
+    /// The file was read whole but its bytes are not valid UTF-8.
+    invalid_utf8,
+    /// The path names a FIFO, a device, a socket or a directory where only a
+    /// regular file will do.
+    not_regular_file,
+    /// The file is no longer the one that was read: someone wrote or replaced it.
+    changed,
+    /// No new file could be made in `directory`; `error_number` says why.
+    directory,
+  };
+
+  /// The errno of the failed system call (kinds `system` and `directory`), else 0.
   int error_number = 0;
-  /// The file was read whole but its bytes are not valid UTF-8.
-  bool invalid_utf8 = false;
+  Kind kind = Kind::system;
+  /// The directory that could not take a new file (kind `directory`).
+  std::string directory = {};
 
   friend bool operator==(const IoError&, const IoError&) = default;
 };
@@ -23,32 +40,92 @@ struct IoError {
 /// The operating system's text for `error_number`, then " (os error N)".
 std::string describe_system_error(int error_number);
 
-/// The text that stands for `error` in every message: the system error, or
-/// "stream did not contain valid UTF-8".
+/// The text that stands for `error` in every message: the system error,
+/// "stream did not contain valid UTF-8", "not a regular file", "changed since it
+/// was read", or "cannot create a file in DIR: " (DIR "the current directory" for
+/// ".") and the system error.
 std::string describe(const IoError& error);
 
 /// True when a file-status query on `path` succeeds, symbolic links followed: a
 /// file stands there, even one that cannot be read. A dangling link is no file.
 bool path_exists(const std::string& path);
 
+/// What a file was when it was read, enough to tell later whether it is still
+/// that file: an edit changes its size or times, a replacement its inode.
+struct FileIdentity {
+  /// False for a path where no file stood.
+  bool exists = false;
+  /// A regular file, links followed; only such a file is ever rewritten.
+  bool regular = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  /// Modification and status-change times in nanoseconds since the epoch.
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// A file's text together with the identity of the file it was read from.
+struct FileSnapshot {
+  std::string text;
+  FileIdentity identity;
+};
+
 /// The largest file `read_text_file` accepts: the syntax tree stores byte offsets
 /// in 32 bits. A larger file fails with EFBIG.
 inline constexpr std::uint64_t kMaxTextFileSize = 0xFFFFFFFFu;
 
-/// The whole file at `path` (relative to the current directory) as UTF-8 text.
+/// The largest configuration file that `read_config_file` accepts.
+inline constexpr std::uint64_t kMaxConfigFileSize = 16u << 20;
+
+/// Reads the whole file at `path` (relative to the current directory) as UTF-8
+/// text, with the identity of what was read. A regular file is read under a shared
+/// lock, so that it is never seen halfway through a rewrite by `rewrite_file`.
+/// Anything else (a pipe, a FIFO, a device) is read as it comes, once.
+std::variant<FileSnapshot, IoError> read_file_snapshot(const std::string& path,
+                                                       std::uint64_t max_size = kMaxTextFileSize);
+
+/// The whole file at `path` as UTF-8 text.
 std::variant<std::string, IoError> read_text_file(const std::string& path);
 /// The same with a lower size limit, so the limit can be tested on small files.
 std::variant<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size);
 
-/// Replaces the file at `path` by `text` so that a failure at any point leaves the
-/// old file whole: the text goes to a new file in the same directory, is flushed to
-/// disk, and is then renamed over the old one. The new file keeps the old one's
-/// permission bits (and owner, where allowed); a new file gets 0666 less the umask.
-/// When `path` is a symbolic link, the file it points to is replaced and the link
-/// stays. On failure the temporary file is removed and the errno is returned.
-/// A file that its user may not write fails with that error, as writing into it
-/// would. A file with several hard links, and a file that is not regular (a device,
-/// a FIFO), is written where it stands instead, so its other names keep seeing it.
-std::optional<IoError> write_file_atomically(const std::string& path, std::string_view text);
+/// Reads a configuration file: only a regular file (links followed) of at most
+/// `kMaxConfigFileSize` bytes. Anything else fails at once, without waiting for a
+/// FIFO's writer or reading a device: `not_regular_file`, or EFBIG.
+std::variant<FileSnapshot, IoError> read_config_file(const std::string& path);
+
+/// Replaces the file at `path`, read earlier as `read_as`, by `text`. When `path`
+/// is a symbolic link, the file it points to is replaced and the link stays; where
+/// no file stood (`read_as.exists` false), one is created with 0666 less the umask.
+///
+/// The file must still be the one that was read (same inode, size and times, and
+/// still a file where none stood), checked under an exclusive lock right before it
+/// is replaced; otherwise it is left alone and the result is `changed`. A file that
+/// its user may not write fails with that error, as writing into it would; a file
+/// that is not regular fails with `not_regular_file`.
+///
+/// The new text goes to a temporary file in the same directory, flushed to disk and
+/// then renamed over the old file, so any failure leaves the old file whole. The new
+/// file keeps the old one's owner, permission bits and extended attributes (ACLs and
+/// security labels among them). Where that cannot be done (a file with several hard
+/// links, an owner or attribute that its user may not set, a directory whose sticky
+/// bit forbids the rename), the file is written where it stands instead: its new
+/// size is reserved first, so that a full disk fails before a byte changes, and
+/// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held until the write is done.
+///
+/// Returns the identity of the file as written.
+std::variant<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as,
+                                                 std::string_view text);
+
+/// Removes the temporary file that `rewrite_file` is filling, if there is one.
+/// Async-signal-safe: a handler of a signal that ends the process calls it, so that
+/// no temporary file outlives the run.
+void remove_unfinished_temporary_file() noexcept;
+
+/// The signals that end a run and that a write where the file stands holds back.
+inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 }  // namespace drux

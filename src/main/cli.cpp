@@ -118,11 +118,15 @@ std::optional<std::string> flag_given_a_value(const CLI::App& command, const std
 }
 
 /// The parser takes an argument shaped like a negative number ("-5", or the "1" of
-/// "-i1") as a FILE, and takes the option after "--scan-only" as the list's first
-/// value. Both are usage errors: a FILE that begins with "-" goes after "--".
+/// "-i1") as a FILE, takes the option after "--scan-only" as the list's first
+/// value, and takes an empty value attached with "=" as no value at all, so that
+/// the argument after it becomes the value. All are usage errors: a FILE that
+/// begins with "-" goes after "--".
 std::optional<std::string> misread_argument(const std::vector<std::string>& args) {
   for (std::size_t i = 2; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    if (arg == "--scan-only=") return "a value is required for '--scan-only <FILE>...' but none was supplied";
+    if (arg == "--discover=") return "a value is required for '--discover <SOURCE>' but none was supplied";
     if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-' &&
         std::any_of(arg.begin() + 1, arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return "unexpected argument '" + std::string(arg) + "' found";
@@ -140,6 +144,161 @@ CliCommand command_of(const CLI::App& selected, CliValues& values) {
     return std::move(values.format);
   }
   return std::move(values.scan);
+}
+
+/// A request for help or for the version met on the command line.
+struct Request {
+  /// Its position among the process arguments.
+  std::size_t index = 0;
+  /// The flags of a short cluster before the request's letter, as "-i" of "-ih";
+  /// they belong to the arguments before the request.
+  std::string cluster_head;
+  /// The command whose help is asked for; nullptr asks for the version.
+  const CLI::App* help_command = nullptr;
+};
+
+/// The first request for help or version in `args`, read as the parser reads them:
+/// -h/--help on every command, -V/--version on the root only, alone or inside a
+/// cluster of short flags. The value after an option that takes one, and every
+/// argument after "--", is no request.
+std::optional<Request> first_request(const CLI::App& root, const std::vector<std::string>& args) {
+  const CLI::App* command = &root;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") break;
+    if (arg == "--help") return Request{i, "", command};
+    if (arg == "--version" && command == &root) return Request{i, "", nullptr};
+    if (arg.starts_with("--")) {
+      // The parser takes the next argument as the value, whatever it looks like.
+      const CLI::Option* option = command->get_option_no_throw(arg);
+      if (option != nullptr && option->get_expected_min() > 0) ++i;
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      for (std::size_t p = 1; p < arg.size(); ++p) {
+        std::string head = p > 1 ? arg.substr(0, p) : std::string();
+        if (arg[p] == 'h') return Request{i, head, command};
+        if (arg[p] == 'V' && command == &root) return Request{i, head, nullptr};
+        // A letter that is no flag of the command makes the whole cluster a
+        // usage error, met where it stands.
+        const CLI::Option* option = command->get_option_no_throw(std::string("-") + arg[p]);
+        if (option == nullptr || option->get_expected_max() != 0) break;
+      }
+      continue;
+    }
+    if (command == &root) {
+      for (const CLI::App* sub : root.get_subcommands({}))
+        if (sub->get_name() == arg) command = sub;
+    }
+  }
+  return std::nullopt;
+}
+
+/// The arguments as the parser is to see them: in reverse order without the program
+/// name (the order the parser takes them in), and with a "--" after each
+/// "--scan-only=FILE", which ends that occurrence's values.
+std::vector<std::string> parser_input(const std::vector<std::string>& args, bool format) {
+  std::vector<std::string> input;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    input.push_back(args[i]);
+    if (format && args[i].starts_with("--scan-only=") && args[i].size() > std::string_view("--scan-only=").size())
+      input.emplace_back("--");
+  }
+  std::reverse(input.begin(), input.end());
+  return input;
+}
+
+/// The early end that a parse error asks for, or nothing when `whole` is false and
+/// the error is only something missing at the end (no subcommand yet), which the
+/// arguments after a request would never have to supply.
+std::optional<CliExit> exit_for(const CLI::Error& error, const CLI::App& app, const std::string& program,
+                                bool whole) {
+  if (dynamic_cast<const CLI::CallForHelp*>(&error) != nullptr)
+    return CliExit{0, help_of(selected_command(app), program), ""};
+  if (dynamic_cast<const CLI::CallForVersion*>(&error) != nullptr)
+    return CliExit{0, std::string(error.what()) + "\n", ""};
+  const CLI::App& context = selected_command(app);
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && &context == &app) {
+    // A root without a subcommand: say what stood in the subcommand's place.
+    std::vector<std::string> left = app.remaining();
+    if (left.empty()) {
+      if (!whole) return std::nullopt;
+      return usage_error(app, program, error.what());
+    }
+    if (left.front().starts_with("-")) return usage_error(app, program, CLI::ExtrasError(left).what());
+    return usage_error(app, program, "unrecognized subcommand '" + left.front() + "'");
+  }
+  return usage_error(context, program, error.what());
+}
+
+/// Parses `args` (the program name first) into `values`. Returns the early end of
+/// a usage error, or of a help or version request that the parser answered itself;
+/// nothing when the values are ready. With `whole` false, `args` are the arguments
+/// before a request for help or version, and what they leave missing is no error.
+std::optional<CliExit> parse_into(CLI::App& app, const std::string& program, const std::vector<std::string>& args,
+                                  CliValues& values, bool whole) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (utf8::is_valid(args[i])) continue;
+    // Name the subcommand in the usage line when the first argument is one.
+    const CLI::App* context = &app;
+    if (utf8::is_valid(args[1])) {
+      for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == args[1]) context = sub;
+    }
+    return usage_error(*context, program, "invalid UTF-8 was detected in one or more arguments");
+  }
+
+  // After "--" every argument is a FILE. The parser would let "--" end a
+  // --scan-only list and then read options again, and hand a "-h" after the FILE
+  // of parse to the root as its help, so the FILEs after it are set aside here and
+  // added after the parse.
+  std::vector<std::string> head = args;
+  std::vector<std::string> trailing_files;
+  std::string subcommand = args.size() > 1 ? args[1] : std::string();
+  if (subcommand == "format" || subcommand == "scan" || subcommand == "parse") {
+    auto separator = std::find(args.begin() + 2, args.end(), "--");
+    if (separator != args.end()) {
+      head.assign(args.begin(), separator);
+      trailing_files.assign(separator + 1, args.end());
+    }
+  }
+  // The FILE of parse is counted here, after the parse: the parser would report
+  // it missing before an unknown argument that stands ahead of it.
+  CLI::Option* parse_file = app.get_subcommand("parse")->get_option("FILE");
+  parse_file->required(false);
+  try {
+    app.parse(parser_input(head, subcommand == "format"));
+  } catch (const CLI::Error& error) {
+    parse_file->required(true);
+    return exit_for(error, app, program, whole);
+  }
+  parse_file->required(true);
+
+  const CLI::App& selected = selected_command(app);
+  const std::string& name = selected.get_name();
+  if (name != "help") {
+    if (auto message = misread_argument(head)) return usage_error(selected, program, *message);
+  }
+  if (name == "format" || name == "scan") {
+    if (auto message = flag_given_a_value(selected, head)) return usage_error(selected, program, *message);
+    auto& files = name == "format" ? values.format.files : values.scan.files;
+    files.insert(files.end(), trailing_files.begin(), trailing_files.end());
+  }
+  if (name == "parse") {
+    std::vector<std::string> files;
+    if (parse_file->count() > 0) files.push_back(values.parse.file);
+    files.insert(files.end(), trailing_files.begin(), trailing_files.end());
+    if (files.size() > 1)
+      return usage_error(selected, program, CLI::ExtrasError({files.begin() + 1, files.end()}).what());
+    if (files.empty() && whole) return usage_error(selected, program, CLI::RequiredError("FILE").what());
+    if (!files.empty()) values.parse.file = files.front();
+  }
+  if (name == "help" && !values.help_topic.empty()) {
+    bool known = false;
+    for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == values.help_topic;
+    if (!known) return usage_error(selected, program, "unrecognized subcommand '" + values.help_topic + "'");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -187,65 +346,24 @@ std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& ar
   std::unique_ptr<CLI::App> app = Cli::command(program, values);
   if (args.size() <= 1) return CliExit{2, "", help_of(*app, program)};
 
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (utf8::is_valid(args[i])) continue;
-    // Name the subcommand in the usage line when the first argument is one.
-    const CLI::App* context = app.get();
-    if (utf8::is_valid(args[1])) {
-      for (const CLI::App* sub : app->get_subcommands({}))
-        if (sub->get_name() == args[1]) context = sub;
-    }
-    return usage_error(*context, program, "invalid UTF-8 was detected in one or more arguments");
+  // Help, version and usage errors: the first one met decides. A request is
+  // answered once the arguments before it have passed the parse.
+  if (auto request = first_request(*app, args)) {
+    std::vector<std::string> before(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(request->index));
+    if (!request->cluster_head.empty()) before.push_back(request->cluster_head);
+    CliValues ignored;
+    std::unique_ptr<CLI::App> prefix_app = Cli::command(program, ignored);
+    if (auto exit = parse_into(*prefix_app, program, before, ignored, false); exit && exit->status != 0)
+      return *exit;
+    if (request->help_command == nullptr) return CliExit{0, std::string(kVersionText) + "\n", ""};
+    return CliExit{0, help_of(*request->help_command, program), ""};
   }
 
-  // After "--" every argument is a FILE of format or scan. The parser would let "--"
-  // end a --scan-only list and then read options again, so the FILEs after it are
-  // set aside here and appended after the parse.
-  std::vector<std::string> head = args;
-  std::vector<std::string> trailing_files;
-  if (args[1] == "format" || args[1] == "scan") {
-    auto separator = std::find(args.begin() + 2, args.end(), "--");
-    if (separator != args.end()) {
-      head.assign(args.begin(), separator);
-      trailing_files.assign(separator + 1, args.end());
-    }
-  }
-  // The parser takes the arguments in reverse order, without the program name.
-  std::vector<std::string> reversed(head.rbegin(), head.rend() - 1);
-  try {
-    app->parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    return CliExit{0, help_of(selected_command(*app), program), ""};
-  } catch (const CLI::CallForVersion& e) {
-    return CliExit{0, std::string(e.what()) + "\n", ""};
-  } catch (const CLI::RequiredError& e) {
-    const CLI::App& context = selected_command(*app);
-    std::vector<std::string> left = app->remaining();
-    if (&context == app.get() && !left.empty()) {
-      // A root without a subcommand: say what stood in the subcommand's place.
-      if (left.front().starts_with("-")) return usage_error(*app, program, CLI::ExtrasError(left).what());
-      return usage_error(*app, program, "unrecognized subcommand '" + left.front() + "'");
-    }
-    return usage_error(context, program, e.what());
-  } catch (const CLI::ParseError& e) {
-    return usage_error(selected_command(*app), program, e.what());
-  }
-
+  if (auto exit = parse_into(*app, program, args, values, true)) return *exit;
   const CLI::App& selected = selected_command(*app);
-  if (selected.get_name() != "help") {
-    if (auto message = misread_argument(head)) return usage_error(selected, program, *message);
-  }
-  if (selected.get_name() == "format" || selected.get_name() == "scan") {
-    if (auto message = flag_given_a_value(selected, head)) return usage_error(selected, program, *message);
-    auto& files = selected.get_name() == "format" ? values.format.files : values.scan.files;
-    files.insert(files.end(), trailing_files.begin(), trailing_files.end());
-  }
-
   if (selected.get_name() == "help") {
     if (values.help_topic.empty()) return CliExit{0, help_of(*app, program), ""};
-    for (const CLI::App* sub : app->get_subcommands({}))
-      if (sub->get_name() == values.help_topic) return CliExit{0, help_of(*sub, program), ""};
-    return usage_error(selected, program, "unrecognized subcommand '" + values.help_topic + "'");
+    return CliExit{0, help_of(*app->get_subcommand(values.help_topic), program), ""};
   }
   return Cli{command_of(selected, values)};
 }

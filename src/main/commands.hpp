@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analyzer/analyzer.hpp"
+#include "config/file_io.hpp"
 #include "main/cli.hpp"
 
 namespace drux {
@@ -20,6 +21,10 @@ int run_scan(const ScanArgs& args);
 /// `results` and printing read failures and incomplete-schema warnings as it goes.
 /// A path that cannot be read is passed over; returns false when there was one.
 bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results);
+/// The same, appending the text and identity of each path from index `keep_from`
+/// on to `kept`, in order, so that those files need not be read again.
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results,
+                std::size_t keep_from, std::vector<FileSnapshot>& kept);
 
 /// Writes `text` to `stream` whole.
 void write_out(std::FILE* stream, std::string_view text);

@@ -1,5 +1,8 @@
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -14,20 +17,18 @@
 #include "main/format_run.hpp"
 #include "main/git_discovery.hpp"
 #include "main/messages.hpp"
+#include "main/signal_cleanup.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
 namespace {
 
-/// Formats, checks or writes back one FILE. False when anything about it failed.
-bool format_one(const std::string& path, const FormatArgs& args, const Config& config,
-                const SchemaRegistry& registry) {
-  auto read = read_text_file(path);
-  if (auto* error = std::get_if<IoError>(&read)) {
-    write_out(stderr, messages::read_failure(path, *error));
-    return false;
-  }
-  SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
+/// Formats, checks or writes back one FILE, from the text that the scan phase read
+/// (`read`, consumed). False when anything about it failed. When the FILE is
+/// written, `rewritten` receives the text and identity that it has now.
+bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& args, const Config& config,
+                const SchemaRegistry& registry, std::optional<FileSnapshot>& rewritten) {
+  SyntaxTree tree = parse_text(std::move(read.text));
   std::string_view text = tree.text();
   Formatter formatter;
   formatter.registry = &registry;
@@ -50,9 +51,13 @@ bool format_one(const std::string& path, const FormatArgs& args, const Config& c
     }
   } else if (args.in_place) {
     if (formatted != text) {
-      if (auto error = write_file_atomically(path, formatted)) {
-        write_out(stderr, messages::write_failure(path, *error));
+      auto written = rewrite_file(path, read.identity, formatted);
+      if (auto* error = std::get_if<IoError>(&written)) {
+        write_out(stderr, error->kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
+                                                                : messages::write_failure(path, *error));
         ok = false;
+      } else {
+        rewritten = FileSnapshot{std::move(formatted), std::get<FileIdentity>(written)};
       }
     }
   } else {
@@ -62,6 +67,49 @@ bool format_one(const std::string& path, const FormatArgs& args, const Config& c
   }
   return ok;
 }
+
+/// The files that more than one FILE names (by one path or by several), with what
+/// this run last wrote into each. A later FILE of such a file is formatted from
+/// that, not from the text that the scan phase read before the file was rewritten,
+/// so naming a file twice does not find it changed by drux itself.
+class RewrittenFiles {
+ public:
+  explicit RewrittenFiles(const std::vector<FileSnapshot>& snapshots) {
+    for (const FileSnapshot& snapshot : snapshots)
+      if (snapshot.identity.regular) ++uses_[key_of(snapshot.identity)];
+  }
+
+  /// `read`, or what a rewrite of its file made of it earlier in the run.
+  FileSnapshot current(FileSnapshot read) {
+    if (!read.identity.regular) return read;
+    Key key = key_of(read.identity);
+    auto uses = uses_.find(key);
+    if (--uses->second == 0) uses_.erase(uses);
+    auto written = written_.find(key);
+    if (written == written_.end()) return read;
+    if (uses_.contains(key)) return written->second;
+    FileSnapshot last = std::move(written->second);
+    written_.erase(written);
+    return last;
+  }
+
+  /// Keeps what a rewrite of the file read as `read_as` left in it, while a later
+  /// FILE still names that file.
+  void record(const FileIdentity& read_as, FileSnapshot now) {
+    Key key = key_of(read_as);
+    if (uses_.contains(key)) written_.insert_or_assign(key, std::move(now));
+  }
+
+ private:
+  using Key = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::int64_t, std::int64_t>;
+  static Key key_of(const FileIdentity& identity) {
+    return {identity.device, identity.inode, identity.size, identity.modified_ns, identity.changed_ns};
+  }
+
+  /// How many FILEs not yet formatted were read from each file.
+  std::map<Key, std::size_t> uses_;
+  std::map<Key, FileSnapshot> written_;
+};
 
 }  // namespace
 
@@ -99,14 +147,18 @@ int run_format(const FormatArgs& args) {
       write_out(stderr, messages::discovery_failure(error->message));
       return 1;
     }
-    auto& discovered = std::get<std::vector<std::string>>(found);
-    paths.insert(paths.end(), std::make_move_iterator(discovered.begin()), std::make_move_iterator(discovered.end()));
+    auto& discovered = std::get<DiscoveredFiles>(found);
+    for (const std::string& name : discovered.not_utf8) write_out(stderr, messages::discovered_name_not_utf8(name));
+    paths.insert(paths.end(), std::make_move_iterator(discovered.paths.begin()),
+                 std::make_move_iterator(discovered.paths.end()));
   }
   paths.insert(paths.end(), args.files.begin(), args.files.end());
 
   std::vector<AnalysisResult> results;
+  // Each FILE is read once: the text that is scanned is the text that is formatted.
+  std::vector<FileSnapshot> snapshots;
   // An unreadable file stops the run before anything is formatted.
-  if (!scan_files(paths, results)) return 1;
+  if (!scan_files(paths, results, paths.size() - args.files.size(), snapshots)) return 1;
 
   if (args.files.empty()) return 0;
 
@@ -115,9 +167,15 @@ int run_format(const FormatArgs& args) {
   SchemaRegistry registry =
       SchemaRegistry::merge(results_to_registry(std::move(results)), std::move(config.function_schemas));
 
+  if (args.in_place) install_signal_cleanup();
+  RewrittenFiles rewritten_files(snapshots);
   bool ok = true;
-  for (const std::string& path : args.files) {
-    if (!format_one(path, args, config, registry)) ok = false;
+  for (std::size_t i = 0; i < args.files.size(); ++i) {
+    FileIdentity read_as = snapshots[i].identity;
+    FileSnapshot snapshot = rewritten_files.current(std::move(snapshots[i]));
+    std::optional<FileSnapshot> rewritten;
+    if (!format_one(args.files[i], std::move(snapshot), args, config, registry, rewritten)) ok = false;
+    if (rewritten) rewritten_files.record(read_as, std::move(*rewritten));
   }
   return ok ? 0 : 1;
 }

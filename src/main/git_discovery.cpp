@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,7 +109,7 @@ std::vector<std::string> select_cmake_files(std::string_view listing) {
   return paths;
 }
 
-std::variant<std::vector<std::string>, DiscoveryError> discover_git_cmake_files() {
+std::variant<DiscoveredFiles, DiscoveryError> discover_git_cmake_files() {
   auto run = run_captured({"git", "ls-files", "-z"});
   if (auto* error = std::get_if<int>(&run)) return DiscoveryError{messages::git_not_started(*error)};
   ProcessOutput& output = std::get<ProcessOutput>(run);
@@ -116,8 +117,18 @@ std::variant<std::vector<std::string>, DiscoveryError> discover_git_cmake_files(
     std::string err = utf8::decode_lossy(output.err);
     return DiscoveryError{messages::git_failed(utf8::trim_whitespace(err))};
   }
-  if (!utf8::is_valid(output.out)) return DiscoveryError{messages::git_output_not_utf8()};
-  return select_cmake_files(output.out);
+  DiscoveredFiles found;
+  for (std::string& path : select_cmake_files(output.out)) {
+    if (!utf8::is_valid(path)) {
+      found.not_utf8.push_back(std::move(path));
+      continue;
+    }
+    // git lists a submodule as one entry, which may well end in ".cmake".
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    found.paths.push_back(std::move(path));
+  }
+  return found;
 }
 
 }  // namespace drux

@@ -35,7 +35,18 @@ struct DiscoveryError {
   std::string message;
 };
 
-/// The CMake files tracked by git under the current directory, in git's order.
-std::variant<std::vector<std::string>, DiscoveryError> discover_git_cmake_files();
+/// What a discovery found: the CMake files to scan, in git's order, and the CMake
+/// names passed over because they are not UTF-8 (the bytes as git listed them).
+struct DiscoveredFiles {
+  std::vector<std::string> paths;
+  std::vector<std::string> not_utf8;
+};
+
+/// The CMake files tracked by git under the current directory. The names are
+/// chosen on their bytes, so a name that is not UTF-8 elsewhere in the repository
+/// does not matter; a chosen name that is not UTF-8 is passed over and reported.
+/// An entry that stands as a directory (a submodule) is no file and is left out;
+/// an entry missing from the working tree stays, so that reading it fails visibly.
+std::variant<DiscoveredFiles, DiscoveryError> discover_git_cmake_files();
 
 }  // namespace drux

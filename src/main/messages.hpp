@@ -26,6 +26,12 @@ std::string serialize_failure(std::string_view what, std::string_view error);
 std::string incomplete_schema(std::string_view name);
 /// "--discover=git: {message}"
 std::string discovery_failure(std::string_view message);
+/// "warning: --discover=git: skipping {path}: its name is not valid UTF-8", the
+/// path decoded with U+FFFD in place of each ill-formed sequence.
+std::string discovered_name_not_utf8(std::string_view path);
+/// "{path}: changed while being formatted", for a file that was written or replaced
+/// after it was read, and is therefore left alone.
+std::string changed_while_formatting(std::string_view path);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 /// "drux: out of memory". A constant, so that it can be printed when no memory is left.
@@ -37,11 +43,12 @@ std::string_view out_of_memory();
 std::string druxrc_not_toml();
 /// "function_schemas is not a TOML table in .druxrc"
 std::string druxrc_schemas_not_table();
+/// "the written document would not read back as TOML", why a written document is
+/// not stored.
+std::string toml_not_read_back();
 /// "failed to run git: {error}"
 std::string git_not_started(int error_number);
 /// "git ls-files failed: {git's standard error}"
 std::string git_failed(std::string_view git_error);
-/// "git ls-files output was not UTF-8"
-std::string git_output_not_utf8();
 
 }  // namespace drux::messages

@@ -11,8 +11,10 @@
 #include "config/file_io.hpp"
 #include "main/messages.hpp"
 #include "main/scan_run.hpp"
+#include "main/signal_cleanup.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_toml.hpp"
+#include "schema/toml_document.hpp"
 
 namespace drux {
 namespace {
@@ -29,12 +31,9 @@ toml::array string_array(const std::vector<std::string>& words) {
 
 std::variant<toml::table, std::string> update_druxrc_document(const std::string& text,
                                                               const SchemaRegistry& registry) {
-  toml::table document;
-  try {
-    document = toml::parse(text);
-  } catch (const toml::parse_error&) {
-    return messages::druxrc_not_toml();
-  }
+  std::optional<toml::table> parsed = parse_toml_document(text);
+  if (!parsed) return messages::druxrc_not_toml();
+  toml::table& document = *parsed;
   toml::node* schemas = document.get("function_schemas");
   if (schemas == nullptr) {
     schemas = document.insert("function_schemas", toml::table{}).first->second.as_table();
@@ -50,7 +49,16 @@ std::variant<toml::table, std::string> update_druxrc_document(const std::string&
     // Replaces an entry of exactly this name whole, whatever keys it had.
     table.insert_or_assign(name, std::move(entry));
   }
-  return document;
+  return std::move(document);
+}
+
+DruxrcText druxrc_text(const toml::table& document) {
+  TomlWriteResult written = write_pretty_toml(document);
+  if (!written.text) return {std::nullopt, messages::serialize_failure(kDruxrc, written.error)};
+  // A file that drux could not read again would lose every setting in it in silence.
+  if (!parse_toml_document(*written.text))
+    return {std::nullopt, messages::serialize_failure(kDruxrc, messages::toml_not_read_back())};
+  return {std::move(written.text), {}};
 }
 
 namespace {
@@ -59,25 +67,31 @@ namespace {
 /// returns false; the file is then left as it was.
 bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   std::string text;
+  FileIdentity read_as;
   if (path_exists(kDruxrc)) {
-    auto read = read_text_file(kDruxrc);
+    // Read as the configuration is: a FIFO or a device there is refused, not waited on.
+    auto read = read_config_file(kDruxrc);
     if (auto* error = std::get_if<IoError>(&read)) {
       write_out(stderr, messages::read_failure(kDruxrc, *error));
       return false;
     }
-    text = std::move(std::get<std::string>(read));
+    text = std::move(std::get<FileSnapshot>(read).text);
+    read_as = std::get<FileSnapshot>(read).identity;
   }
   auto updated = update_druxrc_document(text, registry);
   if (auto* message = std::get_if<std::string>(&updated)) {
     write_out(stderr, *message + "\n");
     return false;
   }
-  TomlWriteResult written = write_pretty_toml(std::get<toml::table>(updated));
+  DruxrcText written = druxrc_text(std::get<toml::table>(updated));
   if (!written.text) {
-    write_out(stderr, messages::serialize_failure(kDruxrc, written.error));
+    write_out(stderr, written.message);
     return false;
   }
-  if (auto error = write_file_atomically(kDruxrc, *written.text)) {
+  install_signal_cleanup();
+  // Another change to the file since it was read is kept, not overwritten.
+  auto rewritten = rewrite_file(kDruxrc, read_as, *written.text);
+  if (auto* error = std::get_if<IoError>(&rewritten)) {
     write_out(stderr, messages::write_failure(kDruxrc, *error));
     return false;
   }
@@ -87,15 +101,25 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
 }  // namespace
 
 bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results) {
+  std::vector<FileSnapshot> none;
+  return scan_files(paths, results, paths.size(), none);
+}
+
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results,
+                std::size_t keep_from, std::vector<FileSnapshot>& kept) {
   bool all_read = true;
-  for (const std::string& path : paths) {
-    auto read = read_text_file(path);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    auto read = read_file_snapshot(path);
     if (auto* error = std::get_if<IoError>(&read)) {
       write_out(stderr, messages::read_failure(path, *error));
       all_read = false;
       continue;
     }
-    SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
+    FileSnapshot& snapshot = std::get<FileSnapshot>(read);
+    bool keep = i >= keep_from;
+    SyntaxTree tree = parse_text(keep ? snapshot.text : std::move(snapshot.text));
+    if (keep) kept.push_back(std::move(snapshot));
     std::vector<AnalysisResult> file_results = Analyzer::analyze_file(tree.root());
     for (const AnalysisResult& result : file_results)
       if (!result.complete) write_out(stderr, messages::incomplete_schema(result.name));

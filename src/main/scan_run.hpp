@@ -1,6 +1,7 @@
 #pragma once
 /// Parts of the scan run that stand alone and are tested on their own.
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -17,5 +18,17 @@ namespace drux {
 /// failure, the message to print (without its line feed).
 std::variant<toml::table, std::string> update_druxrc_document(const std::string& text,
                                                               const SchemaRegistry& registry);
+
+/// The text that `scan --write` stores, or the message (with its line feed) that
+/// refuses to store it.
+struct DruxrcText {
+  std::optional<std::string> text;
+  std::string message;
+};
+
+/// The updated `.druxrc` `document` in the pretty layout. A text that would not read
+/// back as a usable TOML document is refused, so the file is never replaced by one
+/// that drux cannot read.
+DruxrcText druxrc_text(const toml::table& document);
 
 }  // namespace drux

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "schema/toml_document.hpp"
 #include "syntax/utf8.hpp"
 
 namespace drux {
@@ -173,8 +174,12 @@ std::optional<std::size_t> schema_field_of(std::string_view key) {
   return std::nullopt;
 }
 
-bool read_schema_field(std::size_t field, const toml::node& value, SchemaInput& input) {
+std::optional<FunctionSchema> read_function_schema(const toml::node& value, std::size_t level);
+
+/// Reads the field `field` of a schema that stands at nesting level `level`.
+bool read_schema_field(std::size_t field, const toml::node& value, SchemaInput& input, std::size_t level) {
   FunctionSchema& schema = input.schema;
+  auto read_nested = [level](const toml::node& nested) { return read_function_schema(nested, level + 1); };
   switch (field) {
     case 0:
       return (schema.positional = deserialize_positional_spec(value)).has_value();
@@ -195,11 +200,11 @@ bool read_schema_field(std::size_t field, const toml::node& value, SchemaInput& 
     case 8:
       return read_each(value, schema.compound_list_keywords, storing(deserialize_compound_list_keyword));
     case 9:
-      return read_each(value, schema.modes, storing(deserialize_function_schema));
+      return read_each(value, schema.modes, storing(read_nested));
     case 10:
       return read_text_list(value, schema.path_keywords);
     case 11:
-      return read_each(value, schema.subparsers, storing(deserialize_function_schema));
+      return read_each(value, schema.subparsers, storing(read_nested));
     default:
       return false;
   }
@@ -214,6 +219,31 @@ FunctionSchema finish_schema(SchemaInput input) {
     schema.multi_value_keywords.push_back(std::move(entry.name));
   }
   return schema;
+}
+
+/// Reads a schema nested `level` schemas deep (a command's own schema is level 0).
+/// Every nested schema takes at least two levels of TOML, so the bound only ever
+/// stops values that were built in memory rather than read from a document.
+std::optional<FunctionSchema> read_function_schema(const toml::node& value, std::size_t level) {
+  if (level > kMaxTomlNesting) return std::nullopt;
+  SchemaInput input;
+  if (const toml::array* array = value.as_array()) {
+    if (array->size() > kSchemaFieldCount) return std::nullopt;
+    for (std::size_t i = 0; i < array->size(); ++i)
+      if (!read_schema_field(i, *array->get(i), input, level)) return std::nullopt;
+    return finish_schema(std::move(input));
+  }
+  std::array<bool, kSchemaFieldCount> filled{};
+  bool ok = visit_record_table(value, [&](std::string_view key, const toml::node& field_value) {
+    std::optional<std::size_t> field = schema_field_of(key);
+    if (!field) return true;
+    // Only a key and its second name can fill a field twice.
+    if (filled[*field]) return false;
+    filled[*field] = true;
+    return read_schema_field(*field, field_value, input, level);
+  });
+  if (!ok) return std::nullopt;
+  return finish_schema(std::move(input));
 }
 
 }  // namespace
@@ -271,24 +301,7 @@ std::optional<CompoundListKeyword> deserialize_compound_list_keyword(const toml:
 }
 
 std::optional<FunctionSchema> deserialize_function_schema(const toml::node& value) {
-  SchemaInput input;
-  if (const toml::array* array = value.as_array()) {
-    if (array->size() > kSchemaFieldCount) return std::nullopt;
-    for (std::size_t i = 0; i < array->size(); ++i)
-      if (!read_schema_field(i, *array->get(i), input)) return std::nullopt;
-    return finish_schema(std::move(input));
-  }
-  std::array<bool, kSchemaFieldCount> filled{};
-  bool ok = visit_record_table(value, [&](std::string_view key, const toml::node& field_value) {
-    std::optional<std::size_t> field = schema_field_of(key);
-    if (!field) return true;
-    // Only a key and its second name can fill a field twice.
-    if (filled[*field]) return false;
-    filled[*field] = true;
-    return read_schema_field(*field, field_value, input);
-  });
-  if (!ok) return std::nullopt;
-  return finish_schema(std::move(input));
+  return read_function_schema(value, 0);
 }
 
 std::optional<SchemaRegistry> deserialize_schema_registry(const toml::node& value) {
@@ -308,6 +321,9 @@ std::optional<SchemaRegistry> deserialize_schema_registry(const toml::node& valu
 // ---------------------------------------------------------------------------
 
 namespace {
+
+constexpr std::string_view kTooDeep = "tables nest deeper than 128 levels";
+static_assert(kMaxTomlNesting == 128, "the message names the bound");
 
 /// Collects the text of one document. The first string that TOML cannot hold
 /// records an error; the text is then abandoned.
@@ -440,7 +456,17 @@ void write_schema_map(Emitter& emitter, const Map& map, std::vector<std::string>
   }
 }
 
+/// The deepest table or array inside the lines of a schema's own table: the header
+/// word lists of a compound keyword, in their entry, in the keyword array.
+constexpr std::size_t kSchemaLineNesting = 4;
+
 void write_schema(Emitter& emitter, const FunctionSchema& schema, std::vector<std::string>& path) {
+  // Its header path is the depth of the schema's table; modes and subparsers nest
+  // further, and a document that deep could not be read back.
+  if (path.size() + kSchemaLineNesting > kMaxTomlNesting) {
+    emitter.fail(kTooDeep);
+    return;
+  }
   emitter.header(path);
   if (schema.positional) {
     // TOML integers are signed 64-bit values.
@@ -644,6 +670,8 @@ TomlWriteResult write_schema_registry(const SchemaRegistry& registry, std::strin
 }
 
 TomlWriteResult write_pretty_toml(const toml::table& document) {
+  // The writer recurses once per level, and a deeper document would not read back.
+  if (toml_nesting_depth(document) > kMaxTomlNesting) return {std::nullopt, std::string(kTooDeep)};
   Emitter emitter;
   std::vector<std::string> path;
   write_pretty_body(emitter, document, path);

@@ -4,7 +4,10 @@
 /// since no caller ever shows it. Keys compare byte for byte; unknown keys are
 /// skipped without looking at their values. The writers produce text and never
 /// throw; they fail only for values that TOML cannot hold: bytes that are not UTF-8,
-/// and positional counts above the largest TOML integer (2^63 - 1).
+/// positional counts above the largest TOML integer (2^63 - 1), and tables nested
+/// deeper than `kMaxTomlNesting`, which `parse_toml_document` would refuse. All of
+/// them recurse once per level of nesting: the writers fail past that bound, and the
+/// schema reader fails past `kMaxTomlNesting` nested schemas.
 
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 #include <toml++/toml.h>
 
 #include "schema/schema.hpp"
+#include "schema/toml_document.hpp"
 
 namespace drux {
 

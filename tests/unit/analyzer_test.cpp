@@ -352,6 +352,38 @@ TEST(Analyzer, ResultsToRegistryKeepsTheLaterResult) {
   EXPECT_EQ(registry.schemas.at("other").one_value_keywords, Words{"B"});
 }
 
+// Each definition's walk has a bound of its own: a hostile definition ends
+// incomplete without taking the work of the ordinary ones after it, however many
+// hostile ones stand before them.
+TEST(Analyzer, HostileDefinitionsLeaveLaterOnesWhole) {
+  // 17 doublings make 131072 words, past any bound.
+  std::string doubling = "function(f)\n  set(L A)\n  foreach(i IN ITEMS";
+  for (int i = 1; i <= 17; ++i) doubling += " " + std::to_string(i);
+  doubling += ")\n    set(L ${L} ${L})\n  endforeach()\n  cmake_parse_arguments(X \"${L}\" \"\" \"\" ${ARGN})\nendfunction()\n";
+  // Seven levels of ten items: ten million passes.
+  std::string looping = "function(f)\n";
+  for (int level = 0; level < 7; ++level) looping += "foreach(v" + std::to_string(level) + " IN ITEMS 0 1 2 3 4 5 6 7 8 9)\n";
+  looping += "set(OPTS QUIET)\n";
+  for (int level = 0; level < 7; ++level) looping += "endforeach()\n";
+  looping += "cmake_parse_arguments(X \"${OPTS}\" \"\" \"\" ${ARGN})\nendfunction()\n";
+  const std::string ordinary =
+      "function(g)\n  cmake_parse_arguments(X \"QUIET\" \"DEST\" \"FILES\" ${ARGN})\nendfunction()\n";
+  const AnalysisResult g = result("g", {"QUIET"}, {"DEST"}, {"FILES"});
+
+  std::vector<AnalysisResult> results = analyze_text(doubling + ordinary);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_FALSE(results[0].complete);
+  EXPECT_EQ(results[1], g);
+
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += i % 2 == 0 ? doubling : looping;
+  results = analyze_text(many + ordinary + ordinary);
+  ASSERT_EQ(results.size(), 42u);
+  for (int i = 0; i < 40; ++i) EXPECT_FALSE(results[i].complete) << "definition " << i;
+  EXPECT_EQ(results[40], g);
+  EXPECT_EQ(results[41], g);
+}
+
 // Deep nesting is walked without recursion, so it cannot exhaust the call stack.
 TEST(Analyzer, DeepNesting) {
   constexpr int kDepth = 100000;

@@ -174,8 +174,8 @@ TEST(BuiltinSchemas, CallsBuildIndependentTables) {
   EXPECT_EQ(second, builtin_schemas());
 }
 
-// One row per entry of the summary table: positional bounds, no_break_first_argument,
-// and the sizes of the lists and maps.
+// One row per hand-written entry: its positional bounds, no_break_first_argument,
+// its default list type and the number of entries of each of its lists and maps.
 struct Shape {
   const char* name;
   std::optional<PositionalSpec> positional;
@@ -185,7 +185,7 @@ struct Shape {
   std::size_t compound, modes, sections;
 };
 
-TEST(BuiltinSchemas, EveryEntryHasTheShapeOfTheSummaryTable) {
+TEST(BuiltinSchemas, EveryEntryHasItsBoundsAndListSizes) {
   const auto none = std::optional<PositionalSpec>{};
   const auto pos = [](std::uint64_t min, std::uint64_t max) { return std::optional<PositionalSpec>{{min, max}}; };
   const ListType P = ListType::packed();

@@ -44,6 +44,13 @@ TEST(CheckReport, WritesUnifiedHunks) {
       {__LINE__, "a\r\nb\rc\n", "a\r\nB\rc\n", "@@ -1,3 +1,3 @@\n a\r\n-b\r+B\r c\n"},
       {__LINE__, "x\r\n", "x\n", "@@ -1 +1 @@\n-x\r\n+x\n"},
       {__LINE__, "\r\r", "\r\n", "@@ -1,2 +1 @@\n-\r-\r+\r\n"},
+      // Among equally short scripts the middle snake decides which line stays:
+      // here x, and in the reversed list the a.
+      {__LINE__, "a\nx\nb\n", "a\nb\nx\n", "@@ -1,3 +1,3 @@\n a\n+b\n x\n-b\n"},
+      {__LINE__, "a\nb\nc\n", "c\nb\na\n", "@@ -1,3 +1,3 @@\n+c\n+b\n a\n-b\n-c\n"},
+      // Compaction moves the inserted b below the kept one; the header still
+      // counts the two old and the two new lines of the hunk.
+      {__LINE__, "a\nb\n", "b\nb\n", "@@ -1,2 +1,2 @@\n-a\n b\n+b\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);

@@ -38,6 +38,12 @@ TEST(CommandLine, ParsesValuesIntoTheRecord) {
   FormatArgs after_separator;
   after_separator.files = {"-x", "--check"};
   after_separator.scan_only = {"a"};
+  FormatArgs attached;
+  attached.files = {"a.cmake"};
+  attached.scan_only = {"defs.cmake"};
+  FormatArgs attached_and_spaced;
+  attached_and_spaced.files = {"b", "f"};
+  attached_and_spaced.scan_only = {"a", "c", "d", "e"};
 
   const AcceptedCase cases[] = {
       {__LINE__, {"parse", "CMakeLists.txt"}, ParseArgs{"CMakeLists.txt"}},
@@ -51,6 +57,11 @@ TEST(CommandLine, ParsesValuesIntoTheRecord) {
       {__LINE__, {"format", "x", "--in-place", "--discover=git"}, in_place_discover},
       {__LINE__, {"format", "--scan-only", "a", "--", "-x", "--check"}, after_separator},
       {__LINE__, {"parse", "--", "-x"}, ParseArgs{"-x"}},
+      // A value attached with "=" is the whole occurrence; the spaced form goes on
+      // taking the arguments that follow it.
+      {__LINE__, {"format", "--scan-only=defs.cmake", "a.cmake"}, attached},
+      {__LINE__, {"format", "--scan-only=a", "b", "--scan-only", "c", "d", "--scan-only=e", "--", "f"},
+       attached_and_spaced},
       {__LINE__, {"scan"}, ScanArgs{}},
       {__LINE__, {"scan", "a", "--", "--write=1", "--write"}, ScanArgs{{"a", "--write=1", "--write"}, false}},
       {__LINE__, {"scan", "a.cmake", "--write", "b.cmake"}, ScanArgs{{"a.cmake", "b.cmake"}, true}},
@@ -104,6 +115,8 @@ TEST(CommandLine, EndsWithHelpVersionOrUsageError) {
       {__LINE__, {"format", "--discover", "git", "--discover", "git"}, 2, "--discover"},
       {__LINE__, {"format", "--discover"}, 2, "--discover"},
       {__LINE__, {"format", "--scan-only"}, 2, "--scan-only"},
+      {__LINE__, {"format", "--scan-only=", "a.cmake"}, 2, "a value is required for '--scan-only"},
+      {__LINE__, {"format", "--discover=", "git"}, 2, "a value is required for '--discover"},
       {__LINE__, {"format", "--discover", "Git"}, 2, "possible values: git\n\n  tip: a similar value exists: 'git'"},
       {__LINE__, {"format", "--discover", "svn"}, 2, "invalid value 'svn'; possible values: git\n\nUsage"},
       // Ill-formed UTF-8: a stray continuation byte, an overlong "/", a surrogate,
@@ -113,6 +126,31 @@ TEST(CommandLine, EndsWithHelpVersionOrUsageError) {
       {__LINE__, {"format", "\xED\xA0\x80"}, 2, "invalid UTF-8"},
       {__LINE__, {"scan", "\xF4\x90\x80\x80"}, 2, "invalid UTF-8"},
       {__LINE__, {"format", "--scan-only", "a\xE2\x82"}, 2, "invalid UTF-8"},
+      // Help, version and usage errors: the first one met decides. An argument that
+      // is missing is met only at the end.
+      {__LINE__, {"format", "--bogus", "--help"}, 2, "not expected: --bogus"},
+      {__LINE__, {"parse", "a", "b", "--help"}, 2, "not expected: b"},
+      {__LINE__, {"parse", "--bogus", "-h"}, 2, "not expected: --bogus"},
+      {__LINE__, {"frob", "-h"}, 2, "unrecognized subcommand 'frob'"},
+      {__LINE__, {"--bogus", "--version"}, 2, "--bogus"},
+      {__LINE__, {"format", "-i", "--check", "--help"}, 2, "excludes"},
+      {__LINE__, {"format", "--check=true", "-h"}, 2, "takes no value"},
+      {__LINE__, {"format", "\x80", "-h"}, 2, "invalid UTF-8"},
+      {__LINE__, {"format", "-xh"}, 2, "not expected: -xh"},
+      {__LINE__, {"-h", "format"}, 0, "Usage: drux [OPTIONS] SUBCOMMAND"},
+      {__LINE__, {"-h", "frob"}, 0, "Usage: drux [OPTIONS] SUBCOMMAND"},
+      {__LINE__, {"--help", "--version"}, 0, "Usage: drux [OPTIONS] SUBCOMMAND"},
+      {__LINE__, {"-V", "--help"}, 0, "drux 0.2.1\n"},
+      {__LINE__, {"-V", "format", "--bogus"}, 0, "drux 0.2.1\n"},
+      {__LINE__, {"parse", "--help"}, 0, "Usage: drux parse [OPTIONS] FILE"},
+      {__LINE__, {"parse", "-h", "a", "b"}, 0, "Usage: drux parse [OPTIONS] FILE"},
+      {__LINE__, {"format", "--help", "--bogus", "\x80"}, 0, "Usage: drux format [OPTIONS] [FILE...]"},
+      {__LINE__, {"format", "-ih"}, 0, "Usage: drux format [OPTIONS] [FILE...]"},
+      {__LINE__, {"format", "--scan-only=a", "-h"}, 0, "Usage: drux format [OPTIONS] [FILE...]"},
+      // An option's value and the FILEs after "--" are never help.
+      {__LINE__, {"format", "--discover", "--help"}, 2, "invalid value '--help'"},
+      {__LINE__, {"format", "--scan-only", "-h"}, 2, "a value is required for '--scan-only"},
+      {__LINE__, {"parse", "a", "--", "-h"}, 2, "not expected: -h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);

@@ -163,6 +163,42 @@ TEST(ConfigDiscovery, UnusableDruxrcPathsArePassedOver) {
   }
 }
 
+/// `count` copies of `part`.
+std::string repeated(std::string_view part, std::size_t count) {
+  std::string text;
+  text.reserve(part.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += part;
+  return text;
+}
+
+TEST(ConfigDiscovery, DeeplyNestedOrUnreadableTextIsPassedOver) {
+  // Each document is passed over like text that is not TOML, so the settings of
+  // pyproject.toml win; none may crash or hang the discovery.
+  const std::pair<int, std::string> cases[] = {
+      {__LINE__, "line_width = 20\n[function_schemas.f" + repeated(".modes.m", 5000) + "]\n"},
+      {__LINE__, "line_width = 20\n[a" + repeated(".a", 99'999) + "]\n"},
+      {__LINE__, "line_width = 20\n[a" + repeated(".a", 499'999) + "]\n"},
+      {__LINE__, "line_width = 20\nx = { k" + repeated(".k", 299) + " = 1 }\n"},
+      // One level past the bound, reached through a table header and dotted keys.
+      {__LINE__, "line_width = 20\n[a" + repeated(".a", 99) + "]\nb" + repeated(".b", 28) + " = {}\n"},
+      {__LINE__, "line_width = 20\na = \xD0\x80\n"},
+      {__LINE__, "line_width = 20\n\xC3\xBC = 1\n"},
+  };
+  for (const auto& [line, druxrc] : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << line);
+    TempDir dir;
+    dir.write(".druxrc", druxrc);
+    dir.write("pyproject.toml", "[tool.drux]\nindent_width = 2\n");
+    EXPECT_EQ(Config::discover(dir.path()), layered(make_config(IndentStyle::space, 2, 100, 3)));
+  }
+  {
+    // At the bound the document is still read.
+    TempDir dir;
+    dir.write(".druxrc", "line_width = 20\n[a" + repeated(".a", 99) + "]\nb" + repeated(".b", 27) + " = {}\n");
+    EXPECT_EQ(Config::discover(dir.path()), layered(make_config(IndentStyle::space, 4, 20, 3)));
+  }
+}
+
 TEST(ConfigDiscovery, UserSchemasReplaceWholeEntriesByExactName) {
   TempDir dir;
   dir.write(".druxrc", "[function_schemas.install]\noptions = ['ONLY']\n[function_schemas.Install]\n");

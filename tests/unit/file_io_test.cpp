@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -35,6 +36,17 @@ std::string get(const std::string& path) {
   return text.str();
 }
 
+/// Rewrites the file at `path` as it stands now (creates it where none stands), as
+/// a format run does right after reading it.
+std::optional<IoError> rewrite(const std::string& path, std::string_view text) {
+  FileIdentity read_as;
+  auto read = read_file_snapshot(path);
+  if (auto* snapshot = std::get_if<FileSnapshot>(&read)) read_as = snapshot->identity;
+  auto written = rewrite_file(path, read_as, text);
+  if (auto* error = std::get_if<IoError>(&written)) return *error;
+  return std::nullopt;
+}
+
 mode_t mode_of(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
@@ -44,7 +56,12 @@ mode_t mode_of(const std::string& path) {
 TEST(FileIo, DescribesSystemErrors) {
   EXPECT_EQ(describe(IoError{ENOENT}), "No such file or directory (os error 2)");
   EXPECT_EQ(describe(IoError{EFBIG}), "File too large (os error 27)");
-  EXPECT_EQ(describe(IoError{0, true}), "stream did not contain valid UTF-8");
+  EXPECT_EQ(describe(IoError{0, IoError::Kind::invalid_utf8}), "stream did not contain valid UTF-8");
+  EXPECT_EQ(describe(IoError{0, IoError::Kind::not_regular_file}), "not a regular file");
+  EXPECT_EQ(describe(IoError{EACCES, IoError::Kind::directory, "sub"}),
+            "cannot create a file in sub: Permission denied (os error 13)");
+  EXPECT_EQ(describe(IoError{EROFS, IoError::Kind::directory, "."}),
+            "cannot create a file in the current directory: Read-only file system (os error 30)");
 }
 
 TEST(FileIo, RefusesFilesAboveTheSizeLimit) {
@@ -78,17 +95,17 @@ TEST(FileIo, PathExistsFollowsLinks) {
 TEST(AtomicWrite, CreatesAndReplacesFiles) {
   TempDir dir;
   mode_t mask = ::umask(022);
-  EXPECT_EQ(write_file_atomically(dir.file("new"), "fresh\n"), std::nullopt);
+  EXPECT_EQ(rewrite(dir.file("new"), "fresh\n"), std::nullopt);
   EXPECT_EQ(get(dir.file("new")), "fresh\n");
   EXPECT_EQ(mode_of(dir.file("new")), 0644u);
   ::umask(mask);
 
   put(dir.file("old"), "a much longer old text\n");
   ASSERT_EQ(::chmod(dir.file("old").c_str(), 0751), 0);
-  EXPECT_EQ(write_file_atomically(dir.file("old"), "short\n"), std::nullopt);
+  EXPECT_EQ(rewrite(dir.file("old"), "short\n"), std::nullopt);
   EXPECT_EQ(get(dir.file("old")), "short\n");
   EXPECT_EQ(mode_of(dir.file("old")), 0751u);
-  EXPECT_EQ(write_file_atomically(dir.file("old"), ""), std::nullopt);
+  EXPECT_EQ(rewrite(dir.file("old"), ""), std::nullopt);
   EXPECT_EQ(get(dir.file("old")), "");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"new", "old"}));
 }
@@ -104,7 +121,7 @@ TEST(AtomicWrite, ReplacesTheFileThatLinksLeadTo) {
   for (const char* name : {"relative", "absolute", "sub/up"}) {
     SCOPED_TRACE(name);
     std::string text = std::string("through ") + name + "\n";
-    EXPECT_EQ(write_file_atomically(dir.file(name), text), std::nullopt);
+    EXPECT_EQ(rewrite(dir.file(name), text), std::nullopt);
     EXPECT_EQ(get(dir.file("sub/target")), text);
     EXPECT_EQ(mode_of(dir.file("sub/target")), 0600u);
     EXPECT_TRUE(fs::is_symlink(dir.file(name)));
@@ -112,20 +129,20 @@ TEST(AtomicWrite, ReplacesTheFileThatLinksLeadTo) {
   EXPECT_EQ(fs::read_symlink(dir.file("relative")), "sub/target");
   // A link to nothing gets its file created where it points.
   fs::create_symlink("made", dir.file("dangling"));
-  EXPECT_EQ(write_file_atomically(dir.file("dangling"), "made\n"), std::nullopt);
+  EXPECT_EQ(rewrite(dir.file("dangling"), "made\n"), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
   EXPECT_EQ(get(dir.file("made")), "made\n");
   // A loop of links is an error, not a hang.
   fs::create_symlink("loop_b", dir.file("loop_a"));
   fs::create_symlink("loop_a", dir.file("loop_b"));
-  EXPECT_EQ(write_file_atomically(dir.file("loop_a"), "x"), IoError{ELOOP});
+  EXPECT_EQ(rewrite(dir.file("loop_a"), "x"), IoError{ELOOP});
 }
 
 TEST(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
   TempDir dir;
-  EXPECT_EQ(write_file_atomically(dir.file("missing/file"), "x"), IoError{ENOENT});
+  EXPECT_EQ(rewrite(dir.file("missing/file"), "x"), (IoError{ENOENT, IoError::Kind::directory, dir.file("missing")}));
   fs::create_directory(dir.file("directory"));
-  EXPECT_EQ(write_file_atomically(dir.file("directory"), "x"), IoError{EISDIR});
+  EXPECT_EQ(rewrite(dir.file("directory"), "x"), IoError{EISDIR});
 
   // A write that the file size limit stops halfway: the old text must survive.
   put(dir.file("kept"), "old text\n");
@@ -137,7 +154,7 @@ TEST(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
   limit = saved;
   limit.rlim_cur = 16;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  auto error = write_file_atomically(dir.file("kept"), std::string(100, 'n'));
+  auto error = rewrite(dir.file("kept"), std::string(100, 'n'));
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   ::sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(error, IoError{EFBIG});
@@ -149,14 +166,95 @@ TEST(AtomicWrite, KeepsHardLinksTogether) {
   TempDir dir;
   put(dir.file("a.cmake"), "old\n");
   ASSERT_EQ(::link(dir.file("a.cmake").c_str(), dir.file("b.cmake").c_str()), 0);
-  EXPECT_EQ(write_file_atomically(dir.file("a.cmake"), "new\n"), std::nullopt);
-  EXPECT_EQ(get(dir.file("b.cmake")), "new\n");
+  // Longer, then shorter than the text before: the file grows and shrinks in place.
+  for (std::string text : {"a longer new text\n", "new\n"}) {
+    EXPECT_EQ(rewrite(dir.file("a.cmake"), text), std::nullopt);
+    EXPECT_EQ(get(dir.file("b.cmake")), text);
+  }
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.cmake", "b.cmake"}));
 }
 
-TEST(AtomicWrite, WritesIntoFilesThatAreNotRegular) {
-  // A device cannot be replaced by a regular file; it is written to instead.
-  EXPECT_EQ(write_file_atomically("/dev/null", "discarded\n"), std::nullopt);
+TEST(Rewrite, LeavesAFileAloneThatChangedAfterItWasRead) {
+  struct Case {
+    const char* name;
+    bool linked;
+    void (*change)(const TempDir& dir);
+  };
+  const Case cases[] = {
+      {"edited, same size", false, [](const TempDir& dir) { put(dir.file("f"), "edit\n"); }},
+      {"edited, hard-linked", true, [](const TempDir& dir) { put(dir.file("f"), "edit\n"); }},
+      {"replaced", false,
+       [](const TempDir& dir) {
+         put(dir.file("other"), "edit\n");
+         fs::rename(dir.file("other"), dir.file("f"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    put(dir.file("f"), "old\n");
+    if (c.linked) {
+      ASSERT_EQ(::link(dir.file("f").c_str(), dir.file("link").c_str()), 0);
+    }
+    // An old time, so that an edit right after the read shows in the times too.
+    fs::last_write_time(dir.file("f"), fs::file_time_type::clock::now() - std::chrono::hours(24));
+    auto read = read_file_snapshot(dir.file("f"));
+    ASSERT_TRUE(std::holds_alternative<FileSnapshot>(read));
+    c.change(dir);
+    auto written = rewrite_file(dir.file("f"), std::get<FileSnapshot>(read).identity, "formatted\n");
+    EXPECT_EQ(std::get_if<IoError>(&written) ? std::get<IoError>(written).kind : IoError::Kind::system,
+              IoError::Kind::changed);
+    EXPECT_EQ(get(dir.file("f")), "edit\n");
+  }
+  // A file that appears where none stood when drux looked is not overwritten either.
+  TempDir dir;
+  put(dir.file("new"), "someone else's\n");
+  EXPECT_EQ(std::get<IoError>(rewrite_file(dir.file("new"), FileIdentity{}, "x")).kind, IoError::Kind::changed);
+  EXPECT_EQ(get(dir.file("new")), "someone else's\n");
+}
+
+TEST(Rewrite, ReportsWhatTheFileIsAfterTheWrite) {
+  TempDir dir;
+  put(dir.file("f"), "old\n");
+  auto read = std::get<FileSnapshot>(read_file_snapshot(dir.file("f")));
+  auto written = rewrite_file(dir.file("f"), read.identity, "new text\n");
+  ASSERT_TRUE(std::holds_alternative<FileIdentity>(written));
+  // A second rewrite from the reported identity goes through: nothing else changed it.
+  EXPECT_EQ(std::get<FileIdentity>(written), std::get<FileSnapshot>(read_file_snapshot(dir.file("f"))).identity);
+  EXPECT_TRUE(std::holds_alternative<FileIdentity>(rewrite_file(dir.file("f"), std::get<FileIdentity>(written), "x")));
+  EXPECT_EQ(get(dir.file("f")), "x");
+}
+
+TEST(ConfigRead, ReadsOnlyRegularFilesOfBoundedSize) {
+  TempDir dir;
+  put(dir.file("config"), "line_width = 80\n");
+  fs::create_symlink("config", dir.file("link"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.file("directory"));
+  {
+    std::ofstream(dir.file("huge"));
+  }
+  fs::resize_file(dir.file("huge"), kMaxConfigFileSize + 1);
+  fs::create_symlink("/dev/zero", dir.file("zero"));
+
+  auto text_of = [](const std::variant<FileSnapshot, IoError>& read) {
+    return std::holds_alternative<FileSnapshot>(read) ? std::get<FileSnapshot>(read).text : "";
+  };
+  auto error_of = [](const std::variant<FileSnapshot, IoError>& read) {
+    return std::holds_alternative<IoError>(read) ? std::get<IoError>(read) : IoError{};
+  };
+  EXPECT_EQ(text_of(read_config_file(dir.file("link"))), "line_width = 80\n");
+  // A FIFO without a writer fails at once instead of waiting for one.
+  EXPECT_EQ(error_of(read_config_file(dir.file("fifo"))), (IoError{0, IoError::Kind::not_regular_file}));
+  EXPECT_EQ(error_of(read_config_file(dir.file("zero"))), (IoError{0, IoError::Kind::not_regular_file}));
+  EXPECT_EQ(error_of(read_config_file(dir.file("directory"))), IoError{EISDIR});
+  EXPECT_EQ(error_of(read_config_file(dir.file("huge"))), IoError{EFBIG});
+}
+
+TEST(AtomicWrite, RefusesFilesThatAreNotRegular) {
+  // A device cannot be replaced by a regular file, and writing into a FIFO may
+  // wait forever for a reader.
+  EXPECT_EQ(rewrite("/dev/null", "discarded\n"), (IoError{0, IoError::Kind::not_regular_file}));
   struct stat info {};
   ASSERT_EQ(::stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));

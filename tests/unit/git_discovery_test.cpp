@@ -110,7 +110,7 @@ class GitDiscoveryRun : public ::testing::Test {
     setenv("PATH", (bin.string() + ":" + old_path_.value_or("")).c_str(), 1);
   }
 
-  static std::string error_of(const std::variant<Paths, DiscoveryError>& result) {
+  static std::string error_of(const std::variant<DiscoveredFiles, DiscoveryError>& result) {
     auto* error = std::get_if<DiscoveryError>(&result);
     return error ? error->message : "(no error)";
   }
@@ -131,9 +131,9 @@ TEST_F(GitDiscoveryRun, ListsTrackedCMakeFilesOfARepository) {
   // A tracked file missing from the working tree is still listed.
   fs::remove("deleted.cmake");
   auto result = discover_git_cmake_files();
-  ASSERT_TRUE(std::holds_alternative<Paths>(result)) << error_of(result);
+  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
   // git lists its index in byte order of the paths.
-  EXPECT_EQ(std::get<Paths>(result),
+  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths,
             (Paths{"CMakeLists.txt", "cmake/Config.cmake.in", "cmake/Utils.cmake", "deleted.cmake",
                    "line\nbreak.cmake", "src/CMakeLists.txt", "with space.cmake"}));
 }
@@ -153,8 +153,8 @@ TEST_F(GitDiscoveryRun, ReportsAMissingGit) {
 TEST_F(GitDiscoveryRun, RunsGitWithTheTwoArgumentsOnly) {
   fake_git("[ \"$#:$1:$2\" = '2:ls-files:-z' ] || exit 9\nprintf 'a.cmake\\0b.txt\\0'");
   auto result = discover_git_cmake_files();
-  ASSERT_TRUE(std::holds_alternative<Paths>(result)) << error_of(result);
-  EXPECT_EQ(std::get<Paths>(result), Paths{"a.cmake"});
+  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
+  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths, Paths{"a.cmake"});
 }
 
 TEST_F(GitDiscoveryRun, TrimsAndRepairsTheErrorText) {
@@ -164,9 +164,28 @@ TEST_F(GitDiscoveryRun, TrimsAndRepairsTheErrorText) {
   EXPECT_EQ(error_of(discover_git_cmake_files()), "git ls-files failed: bad \xEF\xBF\xBD byte");
 }
 
-TEST_F(GitDiscoveryRun, RejectsAListingThatIsNotUtf8) {
-  fake_git("printf 'a.cmake\\0caf\\351.cmake\\0'");
-  EXPECT_EQ(error_of(discover_git_cmake_files()), "git ls-files output was not UTF-8");
+// Names are chosen on their bytes: a name that is not UTF-8 matters only when it
+// names a CMake file, which is then passed over.
+TEST_F(GitDiscoveryRun, PassesOverCMakeNamesThatAreNotUtf8) {
+  fake_git("printf 'a.cmake\\0notes-\\351.txt\\0caf\\351.cmake\\0\\377/CMakeLists.txt\\0b.cmake\\0'");
+  auto result = discover_git_cmake_files();
+  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
+  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths, (Paths{"a.cmake", "b.cmake"}));
+  EXPECT_EQ(std::get<DiscoveredFiles>(result).not_utf8, (Paths{"caf\xE9.cmake", "\xFF/CMakeLists.txt"}));
+}
+
+// A submodule is one entry, a directory in the working tree; a tracked file that
+// is missing from it stays an input.
+TEST_F(GitDiscoveryRun, LeavesOutEntriesThatAreDirectories) {
+  fs::create_directories(dir_ / "third_party/CPM.cmake");
+  fs::create_directories(dir_ / "real");
+  write("real/CMakeLists.txt", "# x\n");
+  fs::create_directory_symlink("real", dir_ / "linked.cmake");
+  fake_git("printf 'third_party/CPM.cmake\\0linked.cmake\\0real/CMakeLists.txt\\0gone.cmake\\0'");
+  auto result = discover_git_cmake_files();
+  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
+  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths, (Paths{"real/CMakeLists.txt", "gone.cmake"}));
+  EXPECT_TRUE(std::get<DiscoveredFiles>(result).not_utf8.empty());
 }
 
 TEST_F(GitDiscoveryRun, TreatsAGitKilledByASignalAsFailed) {

@@ -36,6 +36,12 @@ std::string updated_text(const std::string& text, const SchemaRegistry& registry
   return written.text ? *written.text : "serialize error: " + written.error;
 }
 
+std::string repeated(std::string_view part, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += part;
+  return text;
+}
+
 struct UpdateCase {
   int line;
   std::string druxrc;
@@ -69,11 +75,38 @@ TEST(DruxrcUpdate, ReplacesScannedEntriesAndKeepsTheRest) {
       {__LINE__, "[[function_schemas]]\nname = \"x\"\n", not_a_table},
       {__LINE__, "line_width = \n", "error: Failed to parse .druxrc as TOML table"},
       {__LINE__, "a = 1\na = 2\n", "error: Failed to parse .druxrc as TOML table"},
+      // Nested past the bound: stored back, it would be a file that nothing reads.
+      {__LINE__, "x = { k" + repeated(".k", 299) + " = 1 }\n", "error: Failed to parse .druxrc as TOML table"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);
     EXPECT_EQ(updated_text(c.druxrc, registry), c.expected);
   }
+}
+
+TEST(DruxrcUpdate, StoresOnlyTextThatReadsBack) {
+  toml::table plain;
+  plain.insert("line_width", 80);
+  DruxrcText stored = druxrc_text(plain);
+  EXPECT_EQ(stored.text, "line_width = 80\n");
+
+  // No document read from a file is either of these; they stand for a writer that
+  // went wrong.
+  toml::table deep;
+  for (int i = 0; i < 129; ++i) {
+    toml::table outer;
+    outer.insert("a", std::move(deep));
+    deep = std::move(outer);
+  }
+  DruxrcText refused = druxrc_text(deep);
+  EXPECT_FALSE(refused.text.has_value());
+  EXPECT_EQ(refused.message, "Failed to serialize .druxrc: tables nest deeper than 128 levels\n");
+
+  toml::table bad_date;
+  bad_date.insert("when", toml::date{1979, 13, 27});
+  refused = druxrc_text(bad_date);
+  EXPECT_FALSE(refused.text.has_value());
+  EXPECT_EQ(refused.message, "Failed to serialize .druxrc: the written document would not read back as TOML\n");
 }
 
 TEST(DruxrcUpdate, WrittenSchemasReadBackThroughTheConfiguration) {
@@ -144,16 +177,14 @@ TEST(AnalysisBound, HostileDefinitionsEndIncompleteInsteadOfHanging) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_FALSE(results[0].complete);
 
-  // The bound holds for a whole file: what comes after a hostile definition is
-  // incomplete too, while the same definition in a file of its own is not.
+  // The bound holds for each definition: what comes after a hostile definition
+  // is read as in a file of its own.
   const std::string simple = "macro(simple)\ncmake_parse_arguments(ARG \"Q\" \"\" \"\" ${ARGN})\nendmacro()\n";
   results = analyze(nested_loops("many", 10) + simple);
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_FALSE(results[1].complete);
-  results = analyze(simple);
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_TRUE(results[0].complete);
-  EXPECT_EQ(results[0].schema.options, std::vector<std::string>{"Q"});
+  EXPECT_FALSE(results[0].complete);
+  EXPECT_TRUE(results[1].complete);
+  EXPECT_EQ(results[1].schema.options, std::vector<std::string>{"Q"});
 }
 
 }  // namespace

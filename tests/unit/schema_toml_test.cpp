@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "schema/schema_toml.hpp"
+#include "schema/toml_document.hpp"
 
 namespace drux {
 namespace {
@@ -236,6 +237,34 @@ TEST(SchemaToml, RegistryReader) {
   EXPECT_EQ(registry->get("MyCommand"), nullptr);
 }
 
+/// A schema whose modes nest `levels` schemas deep, each through the mode M.
+FunctionSchema nested_modes(std::size_t levels) {
+  FunctionSchema schema;
+  for (std::size_t i = 0; i < levels; ++i) {
+    FunctionSchema outer;
+    outer.modes.insert_or_assign("M", std::move(schema));
+    schema = std::move(outer);
+  }
+  return schema;
+}
+
+TEST(SchemaToml, ReaderStopsAtTheNestingBound) {
+  // Built in memory, so no document has been measured: the reader bounds itself.
+  auto nested = [](std::size_t levels) {
+    toml::table schema;
+    for (std::size_t i = 0; i < levels; ++i) {
+      toml::table modes;
+      modes.insert("M", std::move(schema));
+      toml::table outer;
+      outer.insert("modes", std::move(modes));
+      schema = std::move(outer);
+    }
+    return schema;
+  };
+  EXPECT_EQ(deserialize_function_schema(nested(128)), nested_modes(128));
+  EXPECT_FALSE(deserialize_function_schema(nested(129)).has_value());
+}
+
 FunctionSchema scanned(std::vector<std::string> options, std::vector<std::string> one,
                        std::vector<std::string> multi) {
   FunctionSchema schema;
@@ -373,6 +402,23 @@ TEST(SchemaTomlWriter, EverySchemaReadsBackUnchanged) {
   EXPECT_EQ(deserialize_function_schema(*one_back.at_path("x.y").node()), schema) << *one.text;
 }
 
+TEST(SchemaTomlWriter, NestingStopsWhereReadingWould) {
+  // Under [functions.f] the schema L modes deep has its table at depth 2 + 2L, and
+  // its own lines reach up to four levels further: 61 levels fit in 128, 62 do not.
+  SchemaRegistry fits;
+  fits.schemas.emplace("f", nested_modes(61));
+  std::string text = write(fits);
+  std::optional<toml::table> back = parse_toml_document(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(deserialize_schema_registry(*back->get("functions")), fits);
+
+  SchemaRegistry deeper;
+  deeper.schemas.emplace("f", nested_modes(62));
+  TomlWriteResult result = write_schema_registry(deeper, "functions");
+  EXPECT_FALSE(result.text.has_value());
+  EXPECT_EQ(result.error, "tables nest deeper than 128 levels");
+}
+
 std::string pretty(std::string_view document) {
   TomlWriteResult result = write_pretty_toml(toml::parse(document));
   EXPECT_TRUE(result.text.has_value()) << result.error;
@@ -437,6 +483,28 @@ y = [1, 2]
   EXPECT_NE(text.find("nested = [\n    [\n        1,\n        2,\n    ],\n    [],\n"), std::string::npos) << text;
   toml::table back = toml::parse(text);
   EXPECT_EQ(back, original) << text;
+}
+
+TEST(PrettyToml, NestingStopsWhereReadingWould) {
+  auto nested_tables = [](std::size_t depth) {
+    toml::table table;
+    for (std::size_t i = 0; i < depth; ++i) {
+      toml::table outer;
+      outer.insert("a", std::move(table));
+      table = std::move(outer);
+    }
+    return table;
+  };
+  TomlWriteResult fits = write_pretty_toml(nested_tables(128));
+  ASSERT_TRUE(fits.text.has_value());
+  std::string header = "[a";
+  for (int i = 1; i < 128; ++i) header += ".a";
+  EXPECT_EQ(*fits.text, header + "]\n");
+  EXPECT_TRUE(parse_toml_document(*fits.text).has_value());
+
+  TomlWriteResult deeper = write_pretty_toml(nested_tables(129));
+  EXPECT_FALSE(deeper.text.has_value());
+  EXPECT_EQ(deeper.error, "tables nest deeper than 128 levels");
 }
 
 }  // namespace

@@ -1,0 +1,600 @@
+// Runs the built drux binary where files can be damaged or lost: under signals, on
+// a full disk, beside a second run, on files edited meanwhile, on pipes and FIFOs,
+// on files with extended attributes and on files of another owner. Each case
+// checks that no byte is lost, no temporary file stays, nothing hangs and no
+// failure is reported as success.
+//
+// Cases that need root (mounting a small file system, acting as another user) are
+// skipped with a message otherwise. Waiting is bounded: a run that does not end in
+// time is killed and fails its case.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr auto kRunTimeout = std::chrono::seconds(300);
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+/// The names in `dir` that drux gives its temporary files.
+std::vector<std::string> temporary_files(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with(".drux-")) names.push_back(name);
+  }
+  return names;
+}
+
+/// `count` commands "set(A<i>   b c)", each formatted as "set(A<i> b c)".
+std::string unformatted_sets(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "set(A" + std::to_string(i) + "   b c)\n";
+  return text;
+}
+std::string formatted_sets(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "set(A" + std::to_string(i) + " b c)\n";
+  return text;
+}
+
+/// A fresh directory, removed with everything in it (and unmounted first, when a
+/// file system was mounted on it) when the case ends.
+struct ScratchDir {
+  fs::path path;
+  bool mounted = false;
+
+  explicit ScratchDir(const fs::path& base = fs::temp_directory_path()) {
+    std::string pattern = (base / "drux-safety-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir() {
+    if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path operator/(const std::string& name) const { return path / name; }
+};
+
+struct Finished {
+  bool timed_out = false;
+  /// The exit status, or -1 when a signal ended the run.
+  int status = -1;
+  /// The signal that ended the run, or 0.
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+/// One run of drux in the background. Its output goes to files outside its
+/// working directory, so that nothing has to drain a pipe while the test waits.
+class DruxRun {
+ public:
+  struct Options {
+    int stdin_fd = -1;
+    bool as_nobody = false;
+    std::string binary = DRUX_BINARY;
+  };
+
+  DruxRun(const std::vector<std::string>& args, const fs::path& cwd) : DruxRun(args, cwd, Options{}) {}
+  DruxRun(const std::vector<std::string>& args, const fs::path& cwd, const Options& options) {
+    out_ = logs_.path / "stdout";
+    err_ = logs_.path / "stderr";
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    // The run starts with the default action for every signal a case sends,
+    // whatever the test process inherited (a background job ignores SIGINT).
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int in = options.stdin_fd >= 0 ? options.stdin_fd : ::open("/dev/null", O_RDONLY);
+    int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    // Nothing else of the test's: a pipe's write end held here would never let
+    // its reader see the end.
+    ::close_range(3, ~0u, 0);
+    if (options.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(126);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    std::string program = options.binary;
+    argv.push_back(program.data());
+    for (auto& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  DruxRun(const DruxRun&) = delete;
+  DruxRun& operator=(const DruxRun&) = delete;
+  ~DruxRun() {
+    if (!done_) wait();
+  }
+
+  pid_t pid() const { return pid_; }
+
+  /// Waits for the run to end; kills it when it outlasts the timeout.
+  Finished wait() {
+    Finished result;
+    auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+    int wstatus = 0;
+    for (;;) {
+      pid_t ended = ::waitpid(pid_, &wstatus, WNOHANG);
+      if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        result.timed_out = true;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &wstatus, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done_ = true;
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    result.out = read_file(out_);
+    result.err = read_file(err_);
+    return result;
+  }
+
+ private:
+  ScratchDir logs_;
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  bool done_ = false;
+};
+
+/// Waits until `ready` holds, checking it as fast as it can; false when it never
+/// does within the run timeout or `run` ends first.
+template <typename Condition>
+bool wait_until(const DruxRun& run, Condition ready) {
+  auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    // Looks whether the run has ended without collecting its status.
+    siginfo_t info {};
+    if (::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+      return ready();
+  }
+  return true;
+}
+
+/// Opens the FIFO `path` for writing once a reader has opened it; -1 when none
+/// does within the run timeout.
+int open_fifo_writer(const fs::path& path) {
+  auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  for (;;) {
+    // Without a reader, a non-blocking open fails with ENXIO instead of waiting.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+void write_and_close(int fd, const std::string& text) {
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+struct stat status_of(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info;
+}
+
+bool same_status(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+/// Sets the modification time of `path` a day back, so that any later write shows.
+void age(const fs::path& path) { fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24)); }
+
+// A hard-linked file has to be written where it stands. When the new text needs
+// more room than the disk has left, that must show before a byte of it changes.
+TEST(FullDisk, HardLinkedFileKeepsItsTextWhenTheNewOneDoesNotFit) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  ScratchDir dir;
+  if (::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  dir.mounted = true;
+  // Each block grows by its indentation and the spaces before "(".
+  std::string block = "if(A)\nset(X 1)\nendif()\n";
+  std::string old_text;
+  while (old_text.size() < 1000000) old_text += block;
+  write_file(dir / "a.cmake", old_text);
+  ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+  // Leaves 64 KiB free: less than the formatted text adds, more than a directory
+  // entry needs.
+  struct statvfs disk {};
+  ASSERT_EQ(::statvfs(dir.path.c_str(), &disk), 0);
+  std::uint64_t free_bytes = std::uint64_t{disk.f_bavail} * disk.f_frsize;
+  ASSERT_GT(free_bytes, 65536u);
+  write_file(dir / "filler", std::string(free_bytes - 65536, 'x'));
+
+  DruxRun run({"format", "-i", "a.cmake"}, dir.path);
+  Finished result = run.wait();
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Failed to write a.cmake: No space left on device (os error 28)\n");
+  EXPECT_TRUE(read_file(dir / "a.cmake") == old_text) << "a.cmake lost its text";
+  EXPECT_EQ(status_of(dir / "a.cmake").st_ino, status_of(dir / "b.cmake").st_ino);
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+// A signal that ends a run over many large files, sent at the moment a file is
+// being rewritten: by a temporary file (which must go) or, for a hard-linked file,
+// where it stands (which must be finished first). Every file is afterwards either
+// its old text or its whole formatted text, and the run ends by that signal.
+TEST(Signals, EndingARunLosesNothingAndLeavesNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool hard_linked;
+  };
+  const Case cases[] = {
+      {"SIGINT while a temporary file is written", SIGINT, false},
+      {"SIGTERM while a temporary file is written", SIGTERM, false},
+      {"SIGINT while a hard-linked file is written", SIGINT, true},
+      {"SIGTERM while a hard-linked file is written", SIGTERM, true},
+  };
+  constexpr int kFiles = 60;
+  constexpr int kCommands = 15000;  // about a quarter of a megabyte a file
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    fs::create_directory(dir / "links");
+    std::vector<std::string> args = {"format", "--in-place"};
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "f" + std::to_string(i) + ".cmake";
+      write_file(dir / name, old_text);
+      if (c.hard_linked) {
+        ASSERT_EQ(::link((dir / name).c_str(), (dir / "links" / name).c_str()), 0);
+      }
+      args.push_back(name);
+    }
+    age(dir / "f0.cmake");
+    struct stat before = status_of(dir / "f0.cmake");
+
+    DruxRun run(args, dir.path);
+    bool caught = c.hard_linked
+                      ? wait_until(run, [&] { return !same_status(status_of(dir / "f0.cmake"), before); })
+                      : wait_until(run, [&] { return !temporary_files(dir.path).empty(); });
+    ASSERT_TRUE(caught) << "the run ended before the moment to send the signal";
+    ::kill(run.pid(), c.signal);
+    Finished result = run.wait();
+
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, c.signal) << "exit status " << result.status << ", stderr: " << result.err;
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    int rewritten = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "f" + std::to_string(i) + ".cmake";
+      std::string text = read_file(dir / name);
+      EXPECT_TRUE(text == old_text || text == new_text) << name << " is torn: " << text.size() << " bytes";
+      if (text == new_text) ++rewritten;
+      if (c.hard_linked) {
+        EXPECT_EQ(status_of(dir / name).st_ino, status_of(dir / "links" / name).st_ino) << name;
+      }
+    }
+    // The signal came while the first file was being written: it is finished or untouched.
+    EXPECT_LT(rewritten, kFiles);
+  }
+}
+
+// Two runs on one hard-linked file, the second reading it while the first writes
+// it. The second sees the old text or the new one, never a half-written mix.
+TEST(Concurrency, TwoRunsOnAHardLinkedFileNeverTearIt) {
+  constexpr int kCommands = 200000;  // a few megabytes: the write takes a while
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  ScratchDir dir;
+  write_file(dir / "big.cmake", old_text);
+  ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
+  age(dir / "big.cmake");
+  struct stat before = status_of(dir / "big.cmake");
+  ASSERT_EQ(::mkfifo((dir / "hold.cmake").c_str(), 0600), 0);
+
+  // The second run waits on the FIFO, its first FILE, until the first run writes.
+  DruxRun second({"format", "-i", "hold.cmake", "big.cmake"}, dir.path);
+  DruxRun first({"format", "-i", "big.cmake"}, dir.path);
+  int hold = open_fifo_writer(dir / "hold.cmake");
+  ASSERT_GE(hold, 0) << "the second run never opened its FIFO";
+  ASSERT_TRUE(wait_until(first, [&] { return !same_status(status_of(dir / "big.cmake"), before); }))
+      << "the first run ended before it was seen writing";
+  write_and_close(hold, "set(X 1)\n");
+  Finished first_result = first.wait();
+  Finished second_result = second.wait();
+
+  EXPECT_FALSE(first_result.timed_out);
+  EXPECT_FALSE(second_result.timed_out);
+  EXPECT_EQ(first_result.status, 0) << first_result.err;
+  EXPECT_EQ(first_result.err, "");
+  // The second run either found the file formatted already, or read it before the
+  // first run wrote it and must then leave it alone and say so.
+  if (second_result.status == 0) {
+    EXPECT_EQ(second_result.err, "");
+  } else {
+    EXPECT_EQ(second_result.status, 1);
+    EXPECT_EQ(second_result.err, "big.cmake: changed while being formatted\n");
+  }
+  EXPECT_TRUE(read_file(dir / "big.cmake") == new_text) << "big.cmake is torn";
+  EXPECT_EQ(status_of(dir / "big.cmake").st_ino, status_of(dir / "twin.cmake").st_ino);
+}
+
+// A file edited or replaced after drux read it keeps the edit; the run says so.
+// The run is held on a FIFO, its second FILE, while the first is changed.
+TEST(ChangedFile, AnEditMadeWhileFormattingIsKept) {
+  struct Case {
+    const char* name;
+    bool replace;
+    bool hard_linked;
+  };
+  const Case cases[] = {
+      {"edited where it stands", false, false},
+      {"replaced by another file", true, false},
+      {"edited, hard-linked", false, true},
+  };
+  // The edit has the old text's size: only the file's times show it.
+  const std::string edit = "set(B   c)\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir / "a.cmake", "set(A   b)\n");
+    if (c.hard_linked) {
+      ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
+    }
+    age(dir / "a.cmake");
+    ASSERT_EQ(::mkfifo((dir / "hold.cmake").c_str(), 0600), 0);
+
+    DruxRun run({"format", "-i", "a.cmake", "hold.cmake"}, dir.path);
+    int hold = open_fifo_writer(dir / "hold.cmake");
+    ASSERT_GE(hold, 0) << "the run never opened its FIFO";
+    // a.cmake has been read now.
+    if (c.replace) {
+      write_file(dir / "new.cmake", edit);
+      fs::rename(dir / "new.cmake", dir / "a.cmake");
+    } else {
+      write_file(dir / "a.cmake", edit);
+    }
+    write_and_close(hold, "set(X 1)\n");
+    Finished result = run.wait();
+
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "a.cmake: changed while being formatted\n");
+    EXPECT_EQ(read_file(dir / "a.cmake"), edit);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A FILE that can be read only once is formatted from that one read.
+TEST(ReadOnce, PipesAndFifosAreReadOnce) {
+  const std::string input = "if(A)\nset(X 1)\nendif()\n";
+  const std::string formatted = "if (A)\n    set(X 1)\nendif ()\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool fifo;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"standard input on a pipe", {"format", "/dev/stdin"}, false, 0, formatted, ""},
+      {"standard input, checked", {"format", "--check", "/dev/stdin"}, false, 1, "", "*"},
+      {"a named FIFO", {"format", "f.cmake"}, true, 0, formatted, ""},
+      // There is no file to put the formatted text in: a failure, nothing lost.
+      {"a pipe in place", {"format", "-i", "/dev/stdin"}, false, 1, "", "Failed to write /dev/stdin: not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    int pipe_fds[2] = {-1, -1};
+    DruxRun::Options options;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo((dir / "f.cmake").c_str(), 0600), 0);
+    } else {
+      ASSERT_EQ(::pipe(pipe_fds), 0);
+      options.stdin_fd = pipe_fds[0];
+    }
+    DruxRun run(c.args, dir.path, options);
+    if (c.fifo) {
+      int fd = open_fifo_writer(dir / "f.cmake");
+      ASSERT_GE(fd, 0) << "drux never opened the FIFO";
+      write_and_close(fd, input);
+    } else {
+      ::close(pipe_fds[0]);
+      write_and_close(pipe_fds[1], input);
+    }
+    Finished result = run.wait();
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    if (c.err == "*") {
+      EXPECT_NE(result.err.find("+    set(X 1)\n"), std::string::npos) << result.err;
+    } else {
+      EXPECT_EQ(result.err, c.err);
+    }
+  }
+}
+
+// A configuration file that is not a regular file, or is far too large, is passed
+// over like an unusable one: no run waits on it or reads it without end.
+TEST(Configuration, OnlyRegularFilesOfSaneSizeAreRead) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* setup;
+  };
+  const Case cases[] = {
+      {".druxrc is a FIFO", ".druxrc", "fifo"},
+      {"pyproject.toml is a FIFO", "pyproject.toml", "fifo"},
+      {".druxrc links to /dev/zero", ".druxrc", "zero"},
+      {".druxrc is larger than 16 MiB", ".druxrc", "huge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    fs::path file = dir / c.file;
+    std::string setup = c.setup;
+    if (setup == "fifo") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    }
+    if (setup == "zero") fs::create_symlink("/dev/zero", file);
+    // Valid TOML that would narrow the lines to 20 columns, if it were read.
+    if (setup == "huge") write_file(file, "line_width = 20\n#" + std::string(16 << 20, 'x') + "\n");
+    write_file(dir / "a.cmake", "set(Alpha beta gamma delta)\n");
+
+    DruxRun format({"format", "a.cmake"}, dir.path);
+    Finished formatted = format.wait();
+    EXPECT_FALSE(formatted.timed_out);
+    EXPECT_EQ(formatted.status, 0);
+    EXPECT_EQ(formatted.out, "set(Alpha beta gamma delta)\n");
+    EXPECT_EQ(formatted.err, "");
+    if (std::string(c.file) != ".druxrc" || setup == "huge") continue;
+
+    DruxRun scan({"scan", "--write", "a.cmake"}, dir.path);
+    Finished scanned = scan.wait();
+    EXPECT_FALSE(scanned.timed_out);
+    EXPECT_EQ(scanned.status, 1);
+    EXPECT_EQ(scanned.err, "Failed to read .druxrc: not a regular file\n");
+    EXPECT_EQ(fs::symlink_status(file).type(), setup == "fifo" ? fs::file_type::fifo : fs::file_type::symlink);
+  }
+}
+
+/// A POSIX access ACL in its extended-attribute form: the owner, the user nobody
+/// and the mask may read and write, group and others may read.
+std::string access_acl() {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, ~0u}, {0x02, 6, kNobody}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+  std::string value;
+  auto put = [&value](auto number) { value.append(reinterpret_cast<const char*>(&number), sizeof number); };
+  put(std::uint32_t{2});  // the version
+  for (const Entry& entry : entries) {
+    put(entry.tag);
+    put(entry.perm);
+    put(entry.id);
+  }
+  return value;
+}
+
+std::optional<std::string> attribute(const fs::path& path, const char* name) {
+  char buffer[4096];
+  ssize_t n = ::getxattr(path.c_str(), name, buffer, sizeof buffer);
+  if (n < 0) return std::nullopt;
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+// The rewritten file keeps its extended attributes: a user attribute and an ACL,
+// whether it is replaced by a new file or written where it stands.
+TEST(ExtendedAttributes, AreKeptByTheRewrite) {
+  const std::string acl = access_acl();
+  for (bool hard_linked : {false, true}) {
+    SCOPED_TRACE(hard_linked ? "hard-linked" : "single name");
+    ScratchDir dir;
+    fs::path file = dir / "a.cmake";
+    write_file(file, "set(A   b)\n");
+    if (hard_linked) {
+      ASSERT_EQ(::link(file.c_str(), (dir / "twin.cmake").c_str()), 0);
+    }
+    if (::setxattr(file.c_str(), "user.drux_test", "kept", 4, 0) != 0 ||
+        ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "no user attributes or ACLs here: " << std::strerror(errno);
+
+    DruxRun run({"format", "-i", "a.cmake"}, dir.path);
+    Finished result = run.wait();
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(file), "set(A b)\n");
+    EXPECT_EQ(attribute(file, "user.drux_test"), std::optional<std::string>("kept"));
+    EXPECT_EQ(attribute(file, "system.posix_acl_access"), std::optional<std::string>(acl));
+  }
+}
+
+/// A copy of the binary that the user nobody can run: the build tree may lie
+/// where nobody cannot enter.
+std::string binary_for_nobody(const ScratchDir& dir) {
+  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  fs::path copy = dir / "drux";
+  fs::copy_file(DRUX_BINARY, copy);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy.string();
+}
+
+// A user who may write a file but does not own it rewrites it as a direct write
+// would: the file stays its owner's, also in a directory with the sticky bit.
+TEST(Ownership, AFileOfAnotherOwnerStaysTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  ScratchDir bin("/tmp");
+  std::string binary = binary_for_nobody(bin);
+  for (mode_t directory_mode : {mode_t{01777}, mode_t{0777}}) {
+    SCOPED_TRACE(directory_mode == 01777 ? "sticky directory" : "directory without sticky bit");
+    ScratchDir dir("/tmp");
+    ASSERT_EQ(::chmod(dir.path.c_str(), directory_mode), 0);
+    fs::path file = dir / "a.cmake";
+    write_file(file, "set(A   b)\n");
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+    DruxRun run({"format", "-i", "a.cmake"}, dir.path, {.as_nobody = true, .binary = binary});
+    Finished result = run.wait();
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read_file(file), "set(A b)\n");
+    EXPECT_EQ(status_of(file).st_uid, 0u);
+    EXPECT_EQ(status_of(file).st_mode & 07777, 0666u);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// libFuzzer target: reading a configuration from any bytes never crashes, never
+// trips a sanitizer and always ends: the text is a usable document or it is not,
+// and a usable one gives a `Config` or fails to fit it. Along the way: the bound
+// worked out from the text is never below the depth of the tree that the TOML
+// library builds, and a usable document, and the schemas read from it, written
+// out read back and write the same text again.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "config/config.hpp"
+#include "schema/schema_toml.hpp"
+#include "schema/toml_document.hpp"
+
+namespace {
+
+/// The text of `document` written in the pretty layout, which must read back and
+/// write the same text again.
+void check_pretty_round_trip(const toml::table& document) {
+  drux::TomlWriteResult written = drux::write_pretty_toml(document);
+  if (!written.text) std::abort();
+  std::optional<toml::table> back = drux::parse_toml_document(*written.text);
+  if (!back) std::abort();
+  if (drux::write_pretty_toml(*back).text != written.text) std::abort();
+}
+
+void check_schema_round_trip(const drux::SchemaRegistry& registry) {
+  drux::TomlWriteResult written = drux::write_schema_registry(registry, "function_schemas");
+  if (!written.text) std::abort();
+  std::optional<toml::table> back = drux::parse_toml_document(*written.text);
+  if (!back) std::abort();
+  std::optional<drux::SchemaRegistry> read = drux::deserialize_schema_registry(*back->get("function_schemas"));
+  if (!read) std::abort();
+  if (drux::write_schema_registry(*read, "function_schemas").text != written.text) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::optional<std::size_t> bound = drux::toml_text_nesting_bound(text);
+  if (bound) {
+    // Inputs are short, so even a tree far past the bound is safe to build here.
+    try {
+      toml::table tree = toml::parse(text);
+      if (drux::toml_nesting_depth(tree) > *bound) std::abort();
+    } catch (const toml::parse_error&) {
+    }
+  }
+  std::optional<toml::table> document = drux::parse_toml_document(text);
+  if (!document) return 0;
+  check_pretty_round_trip(*document);
+  std::optional<drux::Config> config = drux::Config::deserialize(*document);
+  if (config) check_schema_round_trip(config->function_schemas);
+  return 0;
+}
