@@ -1,5 +1,6 @@
 // Parse-and-format throughput over the CMake files of the modules installed on this
-// machine, with an empty registry and with the compiled-in schema table.
+// machine, with an empty registry and with the compiled-in schema table. Each file
+// is formatted as the driver formats it: pass after pass until a pass keeps its input.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@ void run(benchmark::State& state, const drux::SchemaRegistry& registry) {
       drux::SyntaxTree tree = drux::parse_text(text);
       drux::Formatter formatter;
       formatter.registry = &registry;
-      std::string output = std::move(formatter).format(tree.root());
+      std::string output = drux::format_to_fixed_point(formatter, tree.root());
       bytes += output.size();
     }
     benchmark::DoNotOptimize(bytes);

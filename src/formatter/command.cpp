@@ -9,6 +9,46 @@
 
 namespace drux {
 
+namespace {
+
+/// True when `text` starts with a bracket opening ("[", "=" characters, "[") and ends
+/// with its closing bracket after it. The lexer ends a bracket at its first closing
+/// bracket, or at the end of the input when there is none.
+bool is_closed_bracket(std::string_view text) {
+  std::size_t equals = 0;
+  while (1 + equals < text.size() && text[1 + equals] == '=') ++equals;
+  std::size_t delimiter = equals + 2;
+  if (text.size() < 2 * delimiter) return false;
+  std::string_view close = text.substr(text.size() - delimiter);
+  return close.front() == ']' && close.back() == ']' &&
+         close.find_first_not_of('=', 1) == delimiter - 1;
+}
+
+/// True when the end of the input cuts `token` off: a bracket argument or bracket
+/// comment without its closing bracket, a quoted argument without its closing quote,
+/// or a backslash that is the last character of the input. Such a token can only be
+/// the last one of the input.
+bool is_cut_off(SyntaxToken token) {
+  std::string_view text = token.text();
+  switch (token.kind()) {
+    case SyntaxKind::BRACKET_ARGUMENT:
+      return !is_closed_bracket(text);
+    case SyntaxKind::COMMENT: {
+      // A bracket comment is "#" followed by a bracket opening; anything else after
+      // "#" makes a line comment, which a line break or the end of the input ends.
+      std::size_t equals = text.find_first_not_of('=', 2);
+      bool bracket = text.starts_with("#[") && equals != std::string_view::npos && text[equals] == '[';
+      return bracket && !is_closed_bracket(text.substr(1));
+    }
+    case SyntaxKind::ERROR:
+      return text.starts_with('"') || text == "\\";
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name) {
   static constexpr std::string_view kSpaced[] = {"if",      "elseif",     "else",  "endif",    "foreach",
                                                  "endforeach", "while", "endwhile", "block", "endblock"};
@@ -101,8 +141,10 @@ void format_command(Formatter& f, SyntaxNode node) {
   for (std::uint32_t i = first; i < end && !has_paren; ++i)
     has_paren = node.token_at(i).kind() == SyntaxKind::L_PAREN;
   // A stray token in the place of the name, or a name without "(", is written as it
-  // stands, so that no token is lost or moved.
-  if (!name_token || name_token->index() != first || !has_paren) {
+  // stands, so that no token is lost or moved. So is a command that the end of the
+  // input cuts off inside its last token: a ")" added after that token would fall
+  // inside it or be escaped by it.
+  if (!name_token || name_token->index() != first || !has_paren || is_cut_off(node.token_at(end - 1))) {
     for (std::uint32_t i = first; i < end; ++i) f.emit_token(node.token_at(i));
     return;
   }
@@ -115,10 +157,9 @@ void format_command(Formatter& f, SyntaxNode node) {
   std::optional<std::string_view> comment_after_paren = take_comment_after_paren(items);
 
   // Both forms start with the block indentation when the command begins a line.
-  const std::string& block = f.block_indentation();
   std::string& out = f.output;
   if (f.at_line_start) {
-    out.append(block);
+    f.push_block_indentation();
     f.at_line_start = false;
   }
   bool has_comment = comment_after_paren.has_value() ||
@@ -127,13 +168,13 @@ void format_command(Formatter& f, SyntaxNode node) {
     // Written in place and taken back when it does not fit.
     std::size_t start = out.size();
     append_one_line(out, name, gap, items);
-    if (block.size() + (out.size() - start) <= f.line_width) return;
+    std::uint64_t length = out.size() - start;
+    if (length <= f.line_width && f.block_indentation_size() <= f.line_width - length) return;
     out.resize(start);
   }
 
-  const std::string& argument_indentation = f.argument_indentation();
-  const std::string& deep_indentation = f.deep_indentation();
-  std::uint64_t width = f.line_width > argument_indentation.size() ? f.line_width - argument_indentation.size() : 0;
+  std::uint64_t argument_indentation = f.argument_indentation_size();
+  std::uint64_t width = f.line_width > argument_indentation ? f.line_width - argument_indentation : 0;
   const FunctionSchema* schema = f.registry ? f.registry->get(name) : nullptr;
 
   LayoutLines lines;
@@ -153,7 +194,10 @@ void format_command(Formatter& f, SyntaxNode node) {
   out.append(name).append(gap).push_back('(');
   if (comment_after_paren) out.append("  ").append(*comment_after_paren);
   if (lines.empty()) {
-    if (comment_after_paren) out.append("\n").append(block);
+    if (comment_after_paren) {
+      out.push_back('\n');
+      f.push_block_indentation();
+    }
     out.push_back(')');
     return;
   }
@@ -166,7 +210,7 @@ void format_command(Formatter& f, SyntaxNode node) {
   }
   for (std::size_t i = next; i < lines.size(); ++i) {
     out.push_back('\n');
-    f.push_layout_indent(lines[i].indent, argument_indentation, deep_indentation);
+    f.push_layout_indent(lines[i].indent);
     out.append(lines[i].text);
   }
   if (first_on_paren_line && lines.size() == 1 && lines.front().indent == 0 && !lines.front().has_comment) {
@@ -178,7 +222,8 @@ void format_command(Formatter& f, SyntaxNode node) {
     }
   }
   out.push_back('\n');
-  out.append(block).push_back(')');
+  f.push_block_indentation();
+  out.push_back(')');
 }
 
 }  // namespace drux

@@ -1,7 +1,11 @@
 #include "formatter/formatter.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "cst/command_node.hpp"
 #include "formatter/command.hpp"
+#include "parser/parser.hpp"
 
 namespace drux {
 
@@ -25,7 +29,6 @@ bool is_block_mid(std::string_view name) { return ascii_iequals(name, "else") ||
 
 std::string Formatter::format(SyntaxNode root) && {
   output.reserve(output.size() + root.text().size() + root.text().size() / 8);
-  set_block_depth(block_depth_);
   visit_node(root);
   return std::move(output);
 }
@@ -36,7 +39,12 @@ void Formatter::visit_node(SyntaxNode node) {
     std::optional<SyntaxToken> name_token = command->name();
     std::string_view name = name_token ? name_token->text() : std::string_view();
     if (is_block_close(name) && block_depth_ > 0) set_block_depth(block_depth_ - 1);
+    std::size_t start = output.size();
+    bool line_start = at_line_start;
     format_command(*this, node);
+    if (written_commands_ && std::string_view(output).find('\n', start) != std::string_view::npos) {
+      written_commands_->push_back(WrittenCommand{start, output.size(), block_depth_, line_start});
+    }
     if (is_block_open(name)) set_block_depth(block_depth_ + 1);
     return;
   }
@@ -65,36 +73,80 @@ void Formatter::emit_token(SyntaxToken token) {
     return;
   }
   if (token.kind() != SyntaxKind::WHITESPACE && at_line_start) {
-    output.append(block_);
+    push_block_indentation();
     at_line_start = false;
   }
   output.append(text);
 }
 
-void Formatter::set_block_depth(std::uint64_t depth) {
-  block_depth_ = depth;
-  if (indent_style == IndentStyle::tab) {
-    unit_.assign(1, '\t');
-  } else {
-    unit_.assign(indent_width, ' ');
-  }
-  block_.clear();
-  block_.reserve(unit_.size() * depth);
-  for (std::uint64_t i = 0; i < depth; ++i) block_.append(unit_);
-  argument_.assign(block_).append(unit_);
-  deep_.assign(argument_).append(unit_);
+bool Formatter::formats_to_itself(const Formatter& settings, std::string_view output,
+                                  const WrittenCommand& command) {
+  std::string_view written = output.substr(command.start, command.end - command.start);
+  // The command is formatted after the text before it on its output line, as in a
+  // pass over the whole output: the layout measures the line that a command ends on.
+  std::string_view before = output.substr(0, command.start);
+  std::size_t line_feed = before.rfind('\n');
+  Formatter again = settings;
+  again.set_block_depth(command.block_depth);
+  again.at_line_start = command.at_line_start;
+  again.output.assign(line_feed == std::string_view::npos ? before : before.substr(line_feed + 1));
+  std::size_t line_start = again.output.size();
+  // The block indentation that the command wrote first belongs to the text before
+  // its name when the text is read again.
+  std::size_t indentation = command.at_line_start ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                        again.block_indentation_size(), written.size()))
+                                                  : 0;
+  SyntaxTree tree = parse_text(std::string(written.substr(indentation)));
+  SyntaxNode root = tree.root();
+  if (root.child_count() != 1 || !root.child(0).is_node()) return false;
+  format_command(again, root.child(0).as_node());
+  return std::string_view(again.output).substr(line_start) == written;
 }
 
-void Formatter::push_layout_indent(std::uint64_t level, std::string_view argument_indentation,
-                                   std::string_view deep_indentation) {
-  if (level == 0) {
-    output.append(argument_indentation);
-  } else if (level == 1) {
-    output.append(deep_indentation);
-  } else {
-    output.append(argument_indentation);
-    for (std::uint64_t i = 0; i < level; ++i) output.append(unit_);
+std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root) {
+  Formatter base = settings;
+  base.output.clear();
+  base.set_block_depth(0);
+  base.at_line_start = true;
+  base.written_commands_ = nullptr;
+
+  Formatter first = base;
+  std::vector<Formatter::WrittenCommand> written;
+  first.written_commands_ = &written;
+  std::string output = std::move(first).format(root);
+  if (output == root.text()) return output;
+
+  // The next pass reads the output's commands in the same states. A command written
+  // without a line feed reads back as the same arguments on one line and is written
+  // the same again; the text between commands keeps its line breaks. Only a command
+  // whose text holds a line feed can come out differently, since the layout reads
+  // the line breaks between its arguments and comments. When each of those gives
+  // its own text again, so would the whole next pass, and the output is the result.
+  bool settled = std::all_of(written.begin(), written.end(), [&](const Formatter::WrittenCommand& command) {
+    return Formatter::formats_to_itself(base, output, command);
+  });
+  if (settled) return output;
+
+  for (int passes = 1; passes < kMaxFormatPasses; ++passes) {
+    SyntaxTree tree = parse_text(std::move(output));
+    output = Formatter(base).format(tree.root());
+    if (output == tree.text()) break;
   }
+  return output;
+}
+
+std::uint64_t Formatter::indentation_size(std::uint64_t units) const {
+  std::uint64_t unit = indent_style == IndentStyle::tab ? 1 : indent_width;
+  if (unit != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return units * unit;
+}
+
+void Formatter::push_indentation(std::uint64_t units) {
+  std::uint64_t size = indentation_size(units);
+  if (size == 0) return;
+  output.append(static_cast<std::size_t>(size), indent_style == IndentStyle::tab ? '\t' : ' ');
 }
 
 }  // namespace drux

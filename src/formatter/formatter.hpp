@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schema/schema.hpp"
 #include "syntax/tree.hpp"
@@ -35,7 +36,8 @@ struct Formatter {
   /// The next text written begins an output line and gets the block indentation first.
   bool at_line_start = true;
 
-  /// Formats the file whose ROOT node is `root` and returns the whole text.
+  /// Formats the file whose ROOT node is `root` in one pass and returns the whole
+  /// text. `format_to_fixed_point` repeats it until the text stays as it is.
   std::string format(SyntaxNode root) &&;
 
   /// Walks one node: commands go to `format_command`, tokens to `emit_token`.
@@ -48,32 +50,67 @@ struct Formatter {
 
   /// The number of blocks open at the current point of the walk.
   std::uint64_t block_depth() const { return block_depth_; }
-  /// Sets the block depth and rebuilds the indentation texts below from the settings.
-  /// `format` rebuilds them at its start, so settings changed before it take effect.
-  void set_block_depth(std::uint64_t depth);
+  /// Sets the block depth; the walk changes it at the commands that open and close blocks.
+  void set_block_depth(std::uint64_t depth) { block_depth_ = depth; }
 
-  /// One indentation unit: `indent_width` spaces, or one tab.
-  const std::string& indentation_unit() const { return unit_; }
-  /// The indentation unit repeated `block_depth` times.
-  const std::string& block_indentation() const { return block_; }
-  /// The indentation of a command's arguments: the block indentation and one unit.
-  const std::string& argument_indentation() const { return argument_; }
-  /// The block indentation and two units.
-  const std::string& deep_indentation() const { return deep_; }
+  /// The byte length of `units` indentation units (`indent_width` spaces each, or
+  /// one tab each), at most the largest count: a setting may ask for more
+  /// indentation than any text can hold, and only the lines that need it fail.
+  std::uint64_t indentation_size(std::uint64_t units) const;
+  /// The byte length of the block indentation: `block_depth` units.
+  std::uint64_t block_indentation_size() const { return indentation_size(block_depth_); }
+  /// The byte length of a command's argument indentation: the block indentation and
+  /// one unit.
+  std::uint64_t argument_indentation_size() const { return indentation_size(block_depth_ + 1); }
 
+  /// Appends the block indentation to `output`.
+  void push_block_indentation() { push_indentation(block_depth_); }
   /// Appends the indentation of a layout line of `level`: the block indentation
   /// followed by level + 1 units.
-  void push_layout_indent(std::uint64_t level, std::string_view argument_indentation,
-                          std::string_view deep_indentation);
+  void push_layout_indent(std::uint64_t level) { push_indentation(block_depth_ + level + 1); }
 
  private:
+  friend std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root);
+
+  /// A command whose text holds a line feed: where `visit_node` wrote it in `output`,
+  /// and the block depth and line state that it was written in.
+  struct WrittenCommand {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::uint64_t block_depth = 0;
+    bool at_line_start = false;
+  };
+
+  /// True when the command that a pass wrote at `command` in `output` is written the
+  /// same when its text is read and formatted again in the same state, with the
+  /// settings of `settings`.
+  static bool formats_to_itself(const Formatter& settings, std::string_view output, const WrittenCommand& command);
+
+  /// Appends `units` indentation units to `output`. Indentation is written only
+  /// where a line needs it, so that a setting that no line uses cannot exhaust
+  /// memory; a length that no text can hold throws std::length_error, like any
+  /// other allocation that fails.
+  void push_indentation(std::uint64_t units);
+
   std::uint64_t block_depth_ = 0;
-  // Built once per change of depth, since every command needs them.
-  std::string unit_ = "    ";
-  std::string block_;
-  std::string argument_ = "    ";
-  std::string deep_ = "        ";
+  /// When set, `visit_node` notes here every command whose text holds a line feed.
+  std::vector<WrittenCommand>* written_commands_ = nullptr;
 };
+
+/// The most passes that `format_to_fixed_point` makes over one text.
+inline constexpr int kMaxFormatPasses = 8;
+
+/// Formats the file whose ROOT node is `root`, then formats the output again, and so
+/// on, until a pass returns its input unchanged or kMaxFormatPasses passes have run;
+/// returns the last pass's text. Some layout rules read where the source breaks its
+/// lines (the vertical-list rule, the comment rules), so one pass can write lines
+/// that the next pass lays out differently; repeating makes the result a text that
+/// formatting leaves as it stands. A text that is already formatted costs one pass;
+/// when only the commands that the first pass wrote over several lines could change,
+/// and each of them formats to itself, the first pass's text is the result without a
+/// second pass over the whole text. Every pass runs on a copy of `settings` (registry and layout values) with an empty
+/// output, block depth 0 and a line start.
+std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);

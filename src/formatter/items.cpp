@@ -126,9 +126,29 @@ class ItemCollector {
           break;
       }
     }
+    close_nested_parens();
   }
 
  private:
+  /// When the end of the input leaves nested "(" open, gives each its ")" right after
+  /// the last argument, so that the command's own ")" closes the command. Comments
+  /// after that argument then follow the added ")", as they do when the text is read
+  /// again.
+  void close_nested_parens() {
+    if (depth_ <= 1 || !last_arg_) return;
+    std::size_t missing = depth_ - 1;
+    const Item::Arg last = items[*last_arg_].arg();
+    std::size_t at = *last_arg_ + 1;
+    for (std::size_t i = at; i < items.size(); ++i) {
+      std::optional<std::string_view>& after_arg = items[i].comment().after_arg;
+      if (after_arg) after_arg = ")";
+    }
+    std::vector<Item> closers(missing, Item{Item::Arg{")", 0, last.line}});
+    for (std::size_t k = 0; k < missing; ++k) closers[k].arg().index = last.index + 1 + k;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), closers.begin(), closers.end());
+    depth_ = 1;
+  }
+
   std::uint64_t index_ = 0;
   std::optional<std::uint64_t> first_arg_of_line_;
   std::uint64_t line_ = 0;

@@ -15,7 +15,8 @@
 namespace drux {
 
 /// The arguments and comments of a COMMAND node, the name and the command's own
-/// parentheses left out.
+/// parentheses left out. A nested "(" that the end of the input leaves open gets a
+/// ")" argument after the last argument.
 std::vector<Item> command_items(SyntaxNode node);
 
 /// Takes out the first item when it is a trailing comment before any argument (a

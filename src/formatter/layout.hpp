@@ -19,7 +19,8 @@ namespace drux {
 struct Item {
   struct Arg {
     /// The source text; argument tokens that touch in the source form one argument,
-    /// one unbroken slice of the source.
+    /// one unbroken slice of the source. The ")" that closes a nested "(" left open at
+    /// the end of the input is the one text that the source does not hold.
     std::string_view text;
     /// The number of the argument within the command, counting arguments only.
     std::uint64_t index = 0;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -36,9 +38,7 @@ int finish_stdout(int status) {
   return status == 0 ? 1 : status;
 }
 
-}  // namespace
-
-int run_main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   auto parsed = parse_command_line(args);
   if (auto* exit = std::get_if<CliExit>(&parsed)) {
@@ -47,6 +47,23 @@ int run_main(int argc, char** argv) {
     return finish_stdout(exit->status);
   }
   return finish_stdout(dispatch(std::get<Cli>(parsed)));
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv) {
+  // A text too long to hold (a setting that asks for lines of more bytes than memory
+  // has, or an input whose output does not fit) ends the run at the allocation that
+  // fails. Files are written only after their whole text is built, so the file at
+  // hand is left as it was.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::fflush(stdout);
+  write_out(stderr, messages::out_of_memory());
+  return 1;
 }
 
 }  // namespace drux

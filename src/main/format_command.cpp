@@ -36,7 +36,7 @@ bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& ar
   formatter.line_width = config.line_width;
   formatter.source_vertical_list_threshold = config.source_vertical_list_threshold;
   formatter.indent_style = config.indent_style;
-  std::string formatted = std::move(formatter).format(tree.root());
+  std::string formatted = format_to_fixed_point(formatter, tree.root());
 
   bool ok = true;
   if (args.no_scan) {

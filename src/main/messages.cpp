@@ -43,6 +43,8 @@ std::string missing_schema(std::string_view path, std::string_view name) {
          "` formatted multi-line but has no schema (run `drux scan` to discover it)\n";
 }
 
+std::string_view out_of_memory() { return "drux: out of memory\n"; }
+
 std::string druxrc_not_toml() { return "Failed to parse .druxrc as TOML table"; }
 
 std::string druxrc_schemas_not_table() { return "function_schemas is not a TOML table in .druxrc"; }

@@ -34,6 +34,8 @@ std::string discovered_name_not_utf8(std::string_view path);
 std::string changed_while_formatting(std::string_view path);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
+/// "drux: out of memory". A constant, so that it can be printed when no memory is left.
+std::string_view out_of_memory();
 
 // Reasons that a result carries and another message prints; no line feed.
 

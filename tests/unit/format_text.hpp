@@ -32,6 +32,20 @@ inline std::string format_text(std::string_view text, const FormatSettings& sett
   return std::move(formatter).format(tree.root());
 }
 
+/// `text` formatted with `settings` by the schemas of `registry`, pass after pass until
+/// a pass keeps its input, as the driver formats a file.
+inline std::string format_text_to_fixed_point(std::string_view text, const FormatSettings& settings,
+                                              const SchemaRegistry& registry) {
+  SyntaxTree tree = parse_text(std::string(text));
+  Formatter formatter;
+  formatter.registry = &registry;
+  formatter.line_width = settings.line_width;
+  formatter.indent_width = settings.indent_width;
+  formatter.source_vertical_list_threshold = settings.threshold;
+  formatter.indent_style = settings.indent_style;
+  return format_to_fixed_point(formatter, tree.root());
+}
+
 /// `text` formatted with `settings` and no schemas.
 inline std::string format_text(std::string_view text, const FormatSettings& settings = {}) {
   const SchemaRegistry empty;

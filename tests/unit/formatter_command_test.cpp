@@ -155,13 +155,17 @@ TEST(FormatterCommand, MalformedInput) {
       {"an unclosed parenthesis over lines", "foo(a\n  b # c\n", "foo(\n    a b  # c\n)"},
       {"a stray token in the place of the name", "\"q\"(a b)\n", "\"q\"(a b)\n"},
       {"an error token inside", "foo(a ] b)\n", "foo(a ] b)\n"},
+      {"a nested parenthesis left open is closed before the command's own", "foo(a (b\n", "foo(a (b))"},
+      {"several nested parentheses left open", "foo(a ((b (\n", "foo(a ((b ())))"},
+      {"a closed nested parenthesis in an unclosed command", "foo(a (b)", "foo(a (b))"},
+      {"the added parentheses come before the comments after the last argument",
+       "foo(a (b # c\n# d\n", "foo(\n    a (b)  # c\n    # d\n)"},
+      {"an unclosed quote swallows nothing: the command stays as written", "foo(a \"b (\n", "foo(a \"b (\n"},
+      {"a cut-off command in a block: its lines start at the block indentation", "if(A)\n  set(a  \n      b [[x\n",
+       "if (A)\n    set(a\n    b [[x\n"},
+      {"a bracket that is closed is no cut-off", "foo(a [=[x]=]", "foo(a [=[x]=])"},
+      {"nor is a bracket comment that is closed", "foo(a #[[x]]", "foo(\n    a  #[[x]]\n)"},
   });
-  // Formatting these again is not stable: the unclosed quote swallows the added ")",
-  // and the added ")" closes the nested "(" the second time.
-  SchemaRegistry registry;
-  EXPECT_EQ(format_text("foo(a \"b (\n", {}, registry), "foo(a \"b (\n)");
-  EXPECT_EQ(format_text("foo(a (b\n", {}, registry), "foo(a (b)");
-  EXPECT_EQ(format_text("foo(a (b)", {}, registry), "foo(a (b))");
 }
 
 TEST(FormatterCommand, ArgumentsStayWhole) {

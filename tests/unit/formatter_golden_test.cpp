@@ -6,12 +6,12 @@
 //                  "#" are skipped
 //   schemas.toml   a table of command schemas, keyed by command name; laid over the
 //                  compiled-in table when builtin_schemas is true
-//   not_idempotent the reason why formatting expected.cmake again changes it
 //   token_changes  the reason why the output's tokens differ from the input's (a
 //                  comment moved, a closing parenthesis added)
-// Every case checks the output against expected.cmake, that the output has the
-// input's arguments, comments and parentheses in the same order, and that formatting
-// expected.cmake again leaves it unchanged.
+// Every case formats input.cmake as the driver does, pass after pass until a pass
+// keeps its input, and checks the result against expected.cmake; it checks that the
+// output has the input's arguments, comments and parentheses in the same order, and
+// that one pass over expected.cmake leaves it unchanged.
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ TEST(FormatterGolden, Cases) {
     ASSERT_TRUE(input && expected) << "input.cmake or expected.cmake missing";
     CaseSettings settings = read_settings(dir);
 
-    std::string output = testing::format_text(*input, settings.format, settings.registry);
+    std::string output = testing::format_text_to_fixed_point(*input, settings.format, settings.registry);
     EXPECT_EQ(output, *expected);
 
     Tokens before = tokens_of(*input);
@@ -158,12 +158,8 @@ TEST(FormatterGolden, Cases) {
       EXPECT_EQ(before.all, after.all) << "the arguments, comments or parentheses changed";
     }
 
-    std::string again = testing::format_text(*expected, settings.format, settings.registry);
-    if (fs::exists(dir / "not_idempotent")) {
-      EXPECT_NE(again, *expected) << "marked not_idempotent, but formatting again keeps it";
-    } else {
-      EXPECT_EQ(again, *expected) << "formatting the expected output again changed it";
-    }
+    EXPECT_EQ(testing::format_text(*expected, settings.format, settings.registry), *expected)
+        << "one pass over the expected output changed it";
   }
 }
 

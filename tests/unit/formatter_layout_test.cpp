@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
+#include "format_text.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 
@@ -112,14 +116,14 @@ TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   Formatter spaces;
   spaces.indent_width = 4;
   spaces.set_block_depth(2);
-  EXPECT_EQ(spaces.indentation_unit(), "    ");
-  EXPECT_EQ(spaces.block_indentation(), std::string(8, ' '));
-  std::string argument = spaces.block_indentation() + spaces.indentation_unit();
-  std::string deep = argument + spaces.indentation_unit();
+  EXPECT_EQ(spaces.block_indentation_size(), 8u);
+  EXPECT_EQ(spaces.argument_indentation_size(), 12u);
+  spaces.push_block_indentation();
+  EXPECT_EQ(spaces.output, std::string(8, ' '));
   for (auto [level, expected] : {std::pair{0, 12}, {1, 16}, {3, 24}}) {
     SCOPED_TRACE(level);
     spaces.output.clear();
-    spaces.push_layout_indent(level, argument, deep);
+    spaces.push_layout_indent(level);
     EXPECT_EQ(spaces.output, std::string(expected, ' '));
   }
 
@@ -127,18 +131,26 @@ TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   tabs.indent_style = IndentStyle::tab;
   tabs.indent_width = 7;
   tabs.set_block_depth(1);
-  EXPECT_EQ(tabs.indentation_unit(), "\t");
-  argument = tabs.block_indentation() + tabs.indentation_unit();
-  deep = argument + tabs.indentation_unit();
-  tabs.push_layout_indent(2, argument, deep);
+  EXPECT_EQ(tabs.block_indentation_size(), 1u);
+  tabs.push_layout_indent(2);
   EXPECT_EQ(tabs.output, "\t\t\t\t");
 
   Formatter none;
   none.indent_width = 0;
   none.set_block_depth(3);
-  EXPECT_EQ(none.block_indentation(), "");
-  none.push_layout_indent(5, "", "");
+  none.push_block_indentation();
+  none.push_layout_indent(5);
   EXPECT_EQ(none.output, "");
+}
+
+TEST(FormatterIndentation, OnlyTheLinesThatNeedIndentationBuildIt) {
+  testing::FormatSettings vast{.indent_width = 100'000'000'000};
+  EXPECT_EQ(testing::format_text("set(A B)\n# c\nfoo(x) # d\n", vast), "set(A B)\n# c\nfoo(x) # d\n");
+
+  // More than any text can hold: the line that needs it fails like an allocation.
+  testing::FormatSettings beyond{.indent_width = std::numeric_limits<std::uint64_t>::max() / 2};
+  EXPECT_EQ(testing::format_text("set(A B)\n", beyond), "set(A B)\n");
+  EXPECT_THROW(testing::format_text("if(A)\nset(B)\nendif()\n", beyond), std::length_error);
 }
 
 TEST(FormatterIndentation, BlockMidWords) {

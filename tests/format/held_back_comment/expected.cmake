@@ -3,6 +3,5 @@ my_opts(
     ITEMS
     alpha beta
     # a comment that is rather long for this
-    gamma
-    delta
+    gamma delta
 )

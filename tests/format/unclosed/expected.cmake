@@ -1,2 +1,2 @@
 set(x 1)
-baz(unclosed (a b)
+baz(unclosed (a b))

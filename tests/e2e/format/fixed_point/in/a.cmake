@@ -1,0 +1,2 @@
+foo(a b c # a comment for this line
+  d)

@@ -1,0 +1,3 @@
+set(A B)
+# c
+foo(x) # d

@@ -1,0 +1,7 @@
+pairs(
+    PAIRS
+    aaaaaaaaaa
+    bbbbbbbbbb
+    c
+    d
+)

@@ -1,0 +1,1 @@
+pairs(PAIRS aaaaaaaaaa bbbbbbbbbb c d)
