@@ -169,12 +169,12 @@ void format_command(Formatter& f, SyntaxNode node) {
     std::size_t start = out.size();
     append_one_line(out, name, gap, items);
     std::uint64_t length = out.size() - start;
-    if (length <= f.line_width && f.block_indentation_size() <= f.line_width - length) return;
+    if (length <= f.settings.line_width && f.block_indentation_size() <= f.settings.line_width - length) return;
     out.resize(start);
   }
 
   std::uint64_t argument_indentation = f.argument_indentation_size();
-  std::uint64_t width = f.line_width > argument_indentation ? f.line_width - argument_indentation : 0;
+  std::uint64_t width = f.settings.line_width > argument_indentation ? f.settings.line_width - argument_indentation : 0;
   const FunctionSchema* schema = f.registry ? f.registry->get(name) : nullptr;
 
   LayoutLines lines;
@@ -182,13 +182,13 @@ void format_command(Formatter& f, SyntaxNode node) {
     std::uint64_t first_line_width = width;
     if (schema->no_break_first_argument) {
       std::uint64_t taken = name.size() + gap.size() + 1;
-      first_line_width = f.line_width > taken ? f.line_width - taken : 0;
+      first_line_width = f.settings.line_width > taken ? f.settings.line_width - taken : 0;
     }
     move_trailing_comments(items, *schema, width);
-    lines = layout_schema_args(f.source_vertical_list_threshold, layout_schema_items(items), *schema, width,
+    lines = layout_schema_args(f.settings.source_vertical_list_threshold, layout_schema_items(items), *schema, width,
                                first_line_width, 0);
   } else {
-    lines = layout_without_schema(f.source_vertical_list_threshold, items, width);
+    lines = layout_without_schema(f.settings.source_vertical_list_threshold, items, width);
   }
 
   out.append(name).append(gap).push_back('(');
@@ -216,7 +216,7 @@ void format_command(Formatter& f, SyntaxNode node) {
   if (first_on_paren_line && lines.size() == 1 && lines.front().indent == 0 && !lines.front().has_comment) {
     std::size_t line_start = out.rfind('\n');
     std::size_t current = line_start == std::string::npos ? out.size() : out.size() - line_start - 1;
-    if (current < f.line_width) {
+    if (current < f.settings.line_width) {
       out.push_back(')');
       return;
     }

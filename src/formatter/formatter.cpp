@@ -79,14 +79,13 @@ void Formatter::emit_token(SyntaxToken token) {
   output.append(text);
 }
 
-bool Formatter::formats_to_itself(const Formatter& settings, std::string_view output,
-                                  const WrittenCommand& command) {
+bool Formatter::formats_to_itself(const Formatter& base, std::string_view output, const WrittenCommand& command) {
   std::string_view written = output.substr(command.start, command.end - command.start);
   // The command is formatted after the text before it on its output line, as in a
   // pass over the whole output: the layout measures the line that a command ends on.
   std::string_view before = output.substr(0, command.start);
   std::size_t line_feed = before.rfind('\n');
-  Formatter again = settings;
+  Formatter again = base;
   again.set_block_depth(command.block_depth);
   again.at_line_start = command.at_line_start;
   again.output.assign(line_feed == std::string_view::npos ? before : before.substr(line_feed + 1));
@@ -103,13 +102,8 @@ bool Formatter::formats_to_itself(const Formatter& settings, std::string_view ou
   return std::string_view(again.output).substr(line_start) == written;
 }
 
-std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root) {
-  Formatter base = settings;
-  base.output.clear();
-  base.set_block_depth(0);
-  base.at_line_start = true;
-  base.written_commands_ = nullptr;
-
+std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings) {
+  const Formatter base(registry, settings);
   Formatter first = base;
   std::vector<Formatter::WrittenCommand> written;
   first.written_commands_ = &written;
@@ -136,7 +130,7 @@ std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root) {
 }
 
 std::uint64_t Formatter::indentation_size(std::uint64_t units) const {
-  std::uint64_t unit = indent_style == IndentStyle::tab ? 1 : indent_width;
+  std::uint64_t unit = settings.indent_style == IndentStyle::tab ? 1 : settings.indent_width;
   if (unit != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit) {
     return std::numeric_limits<std::uint64_t>::max();
   }
@@ -146,7 +140,7 @@ std::uint64_t Formatter::indentation_size(std::uint64_t units) const {
 void Formatter::push_indentation(std::uint64_t units) {
   std::uint64_t size = indentation_size(units);
   if (size == 0) return;
-  output.append(static_cast<std::size_t>(size), indent_style == IndentStyle::tab ? '\t' : ' ');
+  output.append(static_cast<std::size_t>(size), settings.indent_style == IndentStyle::tab ? '\t' : ' ');
 }
 
 }  // namespace drux

@@ -18,9 +18,9 @@ namespace drux {
 namespace {
 
 using testing::format_text;
-using Settings = testing::FormatSettings;
+using Settings = LayoutSettings;
 
-Settings settings_with_width(std::uint64_t width) { return Settings{width, 4, 3}; }
+Settings settings_with_width(std::uint64_t width) { return Settings{.line_width = width}; }
 
 /// A registry with the schemas the cases below use.
 SchemaRegistry test_registry() {
@@ -128,7 +128,7 @@ TEST(FormatterCommand, KeywordRule) {
       {"a keyword with one long value exceeds the width", "foo(NAME a_very_long_value_here)\n",
        "foo(\n    NAME a_very_long_value_here\n)\n", settings_with_width(20)},
       {"values before the first keyword and a keyword without values", "foo(a b KEY OTHER c d)\n",
-       "foo(\n    a b\n    KEY\n    OTHER c d\n)\n", Settings{18, 4, 3}},
+       "foo(\n    a b\n    KEY\n    OTHER c d\n)\n", settings_with_width(18)},
       {"values after a comment have no header", "foo(KEY a # c\n b c)\n", "foo(\n    KEY a  # c\n    b c\n)\n"},
       {"source lines make a vertical list", "foo(KEY\n a\n b\n c)\n", "foo(\n    KEY\n        a\n        b\n        c\n)\n",
        settings_with_width(12)},

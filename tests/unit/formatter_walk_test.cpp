@@ -12,7 +12,7 @@ namespace drux {
 namespace {
 
 using testing::format_text;
-using Settings = testing::FormatSettings;
+using Settings = LayoutSettings;
 
 struct Case {
   const char* name;
@@ -46,7 +46,7 @@ TEST(FormatterWalk, BlocksAndWhitespace) {
       {"a carriage return alone sets no line start", "if(A)\nfoo()\r  bar()\nendif()",
        "if (A)\n    foo()\rbar()\nendif ()"},
       {"tabs: one per level whatever the width", "if(A)\nif(B)\nfoo()\nendif()\nendif()\n",
-       "if (A)\n\tif (B)\n\t\tfoo()\n\tendif ()\nendif ()\n", {.indent_width = 7, .indent_style = IndentStyle::tab}},
+       "if (A)\n\tif (B)\n\t\tfoo()\n\tendif ()\nendif ()\n", {.indent_style = IndentStyle::tab, .indent_width = 7}},
       {"indent width 0: no indentation", "if(A)\n  foo()\nendif()\n", "if (A)\nfoo()\nendif ()\n", {.indent_width = 0}},
       {"a stray parenthesis is written like a comment", "if(A)\n  )\nendif()\n", "if (A)\n    )\nendif ()\n"},
       {"a name without parenthesis is written as it stands", "if(A)\nfoo # c\n\n  bar()\nendif()\n",
