@@ -52,7 +52,9 @@ void fill_greedy(LayoutLines& out, std::uint64_t indent, std::span<const Value> 
   if (!current.empty()) add_line(out, std::move(current), indent);
 }
 
-/// The packed layout; see `pack_packed_words`.
+/// The packed layout of `values` under `header`: the header and all values on one line
+/// at `base` when they fit, otherwise the header alone and the values filled greedily
+/// one level deeper. With an empty header the values are filled at `base`.
 template <typename Value>
 void pack_packed(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
                  std::span<const Value> values, std::uint64_t width) {
@@ -206,10 +208,11 @@ bool vertical_list(std::int64_t threshold, std::span<const ArgItem> values, std:
 
 }  // namespace
 
-LayoutLines pack_packed_words(std::uint64_t indent, std::span<const std::string_view> header,
-                              std::span<const std::string> values, std::uint64_t width) {
+LayoutLines pack_command_argv(std::uint64_t indent, std::span<const std::string_view> header,
+                              std::span<const std::string_view> values, std::uint64_t width) {
+  std::vector<std::string> groups = group_command_argv(values);
   LayoutLines out;
-  pack_packed(out, indent, header, values, width);
+  pack_packed(out, indent, header, std::span<const std::string>(groups), width);
   return out;
 }
 
