@@ -70,9 +70,9 @@ void append_one_line(std::string& out, std::string_view name, std::string_view g
   std::size_t arguments_start = out.size();
   for (const Item& item : items) {
     if (out.size() == arguments_start) {
-      out.append(item.text());
+      out.append(item.text);
     } else {
-      append_value(out, item.text());
+      append_value(out, item.text);
     }
   }
   out.push_back(')');
@@ -82,22 +82,22 @@ void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& sche
   std::vector<bool> moved;  // allocated at the first comment that moves
   std::optional<std::uint64_t> last_arg_index;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!items[i].is_comment()) {
-      last_arg_index = items[i].arg().index;
+    if (!items[i].is_comment) {
+      last_arg_index = items[i].index;
       continue;
     }
-    const Item::Comment& comment = items[i].comment();
+    const Item& comment = items[i];
     if (!comment.trailing || !comment.first_arg_on_line || !comment.after_arg) continue;
     if (!last_arg_index || *last_arg_index == *comment.first_arg_on_line) continue;
     if (!contains(schema.options, *comment.after_arg)) continue;
     std::optional<std::uint64_t> source_line;
     for (const Item& item : items)
-      if (!item.is_comment() && item.arg().index == *comment.first_arg_on_line) source_line = item.arg().line;
+      if (!item.is_comment && item.index == *comment.first_arg_on_line) source_line = item.line;
     std::uint64_t length = 0;
     std::uint64_t count = 0;
     for (const Item& item : items) {
-      if (item.is_comment() || item.arg().line != source_line) continue;
-      length += item.arg().text.size();
+      if (item.is_comment || item.line != source_line) continue;
+      length += item.text.size();
       ++count;
     }
     if (count > 0) length += count - 1;
@@ -116,16 +116,14 @@ void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& sche
       kept.push_back(std::move(items[i]));
       continue;
     }
-    Item::Comment comment;
-    comment.text = std::move(items[i].comment().text);
-    moved_comments.emplace_back(*items[i].comment().first_arg_on_line, Item{std::move(comment)});
+    moved_comments.emplace_back(*items[i].first_arg_on_line, Item{.text = items[i].text, .is_comment = true});
   }
   std::vector<Item> result;
   result.reserve(items.size());
   for (Item& item : kept) {
-    if (!item.is_comment()) {
+    if (!item.is_comment) {
       for (auto& [target, comment] : moved_comments)
-        if (target == item.arg().index) result.push_back(std::move(comment));
+        if (target == item.index) result.push_back(std::move(comment));
     }
     result.push_back(std::move(item));
   }
@@ -163,7 +161,7 @@ void format_command(Formatter& f, SyntaxNode node) {
     f.at_line_start = false;
   }
   bool has_comment = comment_after_paren.has_value() ||
-                     std::any_of(items.begin(), items.end(), [](const Item& item) { return item.is_comment(); });
+                     std::any_of(items.begin(), items.end(), [](const Item& item) { return item.is_comment; });
   if (!has_comment) {
     // Written in place and taken back when it does not fit.
     std::size_t start = out.size();
@@ -185,7 +183,7 @@ void format_command(Formatter& f, SyntaxNode node) {
       first_line_width = f.settings.line_width > taken ? f.settings.line_width - taken : 0;
     }
     move_trailing_comments(items, *schema, width);
-    lines = layout_schema_args(f.settings.source_vertical_list_threshold, layout_schema_items(items), *schema, width,
+    lines = layout_schema_args(f.settings.source_vertical_list_threshold, items, *schema, width,
                                first_line_width, 0);
   } else {
     lines = layout_without_schema(f.settings.source_vertical_list_threshold, items, width);

@@ -43,7 +43,7 @@ class ItemCollector {
   std::vector<Item> items;
 
   void push_arg(std::string_view text) {
-    items.push_back(Item{Item::Arg{text, index_, line_}});
+    items.push_back(Item{.text = text, .line = line_, .index = index_});
     if (!first_arg_of_line_) first_arg_of_line_ = index_;
     last_arg_ = items.size() - 1;
     ++index_;
@@ -71,14 +71,13 @@ class ItemCollector {
           break;
         }
         case SyntaxKind::COMMENT: {
-          Item::Comment comment;
-          comment.text = trim_trailing_white_space(text);
+          Item comment{.text = trim_trailing_white_space(text), .is_comment = true};
           if (!line_start_) {
-            comment.first_arg_on_line = first_arg_of_line_;
-            if (last_arg_) comment.after_arg = items[*last_arg_].arg().text;
             comment.trailing = true;
+            comment.first_arg_on_line = first_arg_of_line_;
+            if (last_arg_) comment.after_arg = items[*last_arg_].text;
           }
-          items.push_back(Item{std::move(comment)});
+          items.push_back(comment);
           line_start_ = false;
           join_ = false;
           break;
@@ -91,7 +90,7 @@ class ItemCollector {
                      ends_with_unescaped_dollar(node.token_at(i - 1).text()) &&
                      (close = make_variable_end(node, i, end)) != 0) {
             // `$(NAME)` touching the "$" is part of that argument for CMake.
-            std::string_view& arg_text = items[*last_arg_].arg().text;
+            std::string_view& arg_text = items[*last_arg_].text;
             arg_text = extend(arg_text, node.token_at(close).text());
             i = close;
           } else {
@@ -115,7 +114,7 @@ class ItemCollector {
           if (token.kind() == SyntaxKind::UNQUOTED_ARGUMENT && !name_seen) {
             name_seen = true;
           } else if (join_) {
-            std::string_view& arg_text = items[*last_arg_].arg().text;
+            std::string_view& arg_text = items[*last_arg_].text;
             arg_text = extend(arg_text, text);
             join_ = true;
           } else {
@@ -137,14 +136,15 @@ class ItemCollector {
   void close_nested_parens() {
     if (depth_ <= 1 || !last_arg_) return;
     std::size_t missing = depth_ - 1;
-    const Item::Arg last = items[*last_arg_].arg();
+    const Item last = items[*last_arg_];
     std::size_t at = *last_arg_ + 1;
+    // Only comments follow the last argument.
     for (std::size_t i = at; i < items.size(); ++i) {
-      std::optional<std::string_view>& after_arg = items[i].comment().after_arg;
+      std::optional<std::string_view>& after_arg = items[i].after_arg;
       if (after_arg) after_arg = ")";
     }
-    std::vector<Item> closers(missing, Item{Item::Arg{")", 0, last.line}});
-    for (std::size_t k = 0; k < missing; ++k) closers[k].arg().index = last.index + 1 + k;
+    std::vector<Item> closers(missing, Item{.text = ")", .line = last.line});
+    for (std::size_t k = 0; k < missing; ++k) closers[k].index = last.index + 1 + k;
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), closers.begin(), closers.end());
     depth_ = 1;
   }
@@ -167,24 +167,12 @@ std::vector<Item> command_items(SyntaxNode node) {
 }
 
 std::optional<std::string_view> take_comment_after_paren(std::vector<Item>& items) {
-  if (items.empty() || !items.front().is_comment()) return std::nullopt;
-  const Item::Comment& comment = items.front().comment();
+  if (items.empty() || !items.front().is_comment) return std::nullopt;
+  const Item& comment = items.front();
   if (!comment.trailing || comment.first_arg_on_line) return std::nullopt;
   std::string_view text = comment.text;
   items.erase(items.begin());
   return text;
-}
-
-ArgItem layout_item(const Item& item) {
-  if (item.is_comment()) return ArgItem{std::nullopt, item.comment().text, true, item.comment().trailing};
-  return ArgItem{item.arg().line, item.arg().text, false, false};
-}
-
-std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items) {
-  std::vector<ArgItem> out;
-  out.reserve(items.size());
-  for (const Item& item : items) out.push_back(layout_item(item));
-  return out;
 }
 
 }  // namespace drux

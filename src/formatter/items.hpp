@@ -23,10 +23,4 @@ std::vector<Item> command_items(SyntaxNode node);
 /// comment on the line of the name or of the "(") and returns its text.
 std::optional<std::string_view> take_comment_after_paren(std::vector<Item>& items);
 
-/// An item as the layout stages receive it.
-ArgItem layout_item(const Item& item);
-
-/// The items as the layout stages receive them, one for one.
-std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items);
-
 }  // namespace drux

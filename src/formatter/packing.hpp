@@ -19,7 +19,7 @@ namespace drux {
 /// The layout lines of one run of values without comments, under `header`, at
 /// `base_indent`. `offset` lowers the threshold of the vertical-list rule.
 LayoutLines pack_value_items(std::int64_t threshold, std::uint64_t base_indent,
-                             std::span<const std::string_view> header, std::span<const ArgItem> values,
+                             std::span<const std::string_view> header, std::span<const Item> values,
                              std::uint64_t width, ListType list_type, std::uint64_t offset);
 
 /// The layout lines of a command line: the tokens of `values` grouped, then the
@@ -32,6 +32,6 @@ LayoutLines pack_command_argv(std::uint64_t indent, std::span<const std::string_
 /// The layout lines of a whole value list whose items may include comments. Its lines
 /// start at level 0.
 LayoutLines pack_arg_items(std::int64_t threshold, std::span<const std::string_view> header,
-                           std::span<const ArgItem> items, std::uint64_t width, ListType list_type);
+                           std::span<const Item> items, std::uint64_t width, ListType list_type);
 
 }  // namespace drux
