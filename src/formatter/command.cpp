@@ -151,7 +151,7 @@ void format_command(Formatter& f, SyntaxNode node) {
   std::optional<SyntaxToken> after_name;
   if (first + 1 < end) after_name = node.token_at(first + 1);
   std::string_view gap = name_paren_gap(name, after_name);
-  std::vector<Item> items = command_items(node);
+  std::vector<Item> items = command_items(*command);
   std::optional<std::string_view> comment_after_paren = take_comment_after_paren(items);
 
   // Both forms start with the block indentation when the command begins a line.

@@ -1,6 +1,7 @@
 #include "formatter/items.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace drux {
 
@@ -20,16 +21,18 @@ bool is_make_variable_name(std::string_view text) {
   });
 }
 
-/// The index of the ")" that closes a make-variable reference whose "(" is at
-/// `open`, or 0 when the tokens from `open` on are not `(NAME)`.
-std::uint32_t make_variable_end(SyntaxNode node, std::uint32_t open, std::uint32_t end) {
-  std::uint32_t i = open + 1;
-  if (i < end && node.token_at(i).kind() == SyntaxKind::UNQUOTED_ARGUMENT) {
-    if (!is_make_variable_name(node.token_at(i).text())) return 0;
+using Piece = CommandNode::Piece;
+
+/// The position of the ")" that closes a make-variable reference whose "(" is at
+/// `open`, or nothing when the pieces from `open` on are not `(NAME)` or `()`.
+std::optional<std::size_t> make_variable_end(std::span<const Piece> pieces, std::size_t open) {
+  std::size_t i = open + 1;
+  if (i < pieces.size() && pieces[i].token.kind() == SyntaxKind::UNQUOTED_ARGUMENT) {
+    if (!is_make_variable_name(pieces[i].token.text())) return std::nullopt;
     ++i;
   }
-  if (i < end && node.token_at(i).kind() == SyntaxKind::R_PAREN) return i;
-  return 0;
+  if (i < pieces.size() && pieces[i].token.kind() == SyntaxKind::R_PAREN) return i;
+  return std::nullopt;
 }
 
 /// `text` followed by `next`, which starts where `text` ends in the source.
@@ -49,14 +52,15 @@ class ItemCollector {
     ++index_;
   }
 
-  void collect(SyntaxNode node) {
-    std::uint32_t first = node.first_token_index();
-    std::uint32_t end = first + node.token_count();
-    items.reserve(node.token_count());
-    bool name_seen = false;
-    for (std::uint32_t i = first; i < end; ++i) {
-      SyntaxToken token = node.token_at(i);
+  void collect(std::span<const Piece> pieces) {
+    items.reserve(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      SyntaxToken token = pieces[i].token;
       std::string_view text = token.text();
+      if (pieces[i].own_paren) {
+        line_start_ = false;
+        continue;
+      }
       switch (token.kind()) {
         case SyntaxKind::WHITESPACE: {
           auto feeds = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -83,40 +87,31 @@ class ItemCollector {
           break;
         }
         case SyntaxKind::L_PAREN:
-          if (depth_ == 0) {
-            depth_ = 1;
-          } else if (std::uint32_t close = 0;
-                     join_ && node.token_at(i - 1).kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
-                     ends_with_unescaped_dollar(node.token_at(i - 1).text()) &&
-                     (close = make_variable_end(node, i, end)) != 0) {
+          if (std::optional<std::size_t> close;
+              join_ && pieces[i - 1].token.kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
+              ends_with_unescaped_dollar(pieces[i - 1].token.text()) &&
+              (close = make_variable_end(pieces, i)).has_value()) {
             // `$(NAME)` touching the "$" is part of that argument for CMake.
             std::string_view& arg_text = items[*last_arg_].text;
-            arg_text = extend(arg_text, node.token_at(close).text());
-            i = close;
+            arg_text = extend(arg_text, pieces[*close].token.text());
+            i = *close;
           } else {
             push_arg(text);
-            ++depth_;
+            ++open_parens_;
             join_ = false;
           }
           line_start_ = false;
           break;
         case SyntaxKind::R_PAREN:
-          if (depth_ == 1) {
-            depth_ = 0;
-          } else {
-            if (depth_ > 0) --depth_;
-            push_arg(text);
-            join_ = false;
-          }
+          if (open_parens_ > 0) --open_parens_;
+          push_arg(text);
+          join_ = false;
           line_start_ = false;
           break;
         default:
-          if (token.kind() == SyntaxKind::UNQUOTED_ARGUMENT && !name_seen) {
-            name_seen = true;
-          } else if (join_) {
+          if (join_) {
             std::string_view& arg_text = items[*last_arg_].text;
             arg_text = extend(arg_text, text);
-            join_ = true;
           } else {
             push_arg(text);
             join_ = true;
@@ -134,8 +129,8 @@ class ItemCollector {
   /// after that argument then follow the added ")", as they do when the text is read
   /// again.
   void close_nested_parens() {
-    if (depth_ <= 1 || !last_arg_) return;
-    std::size_t missing = depth_ - 1;
+    if (open_parens_ == 0 || !last_arg_) return;
+    std::size_t missing = open_parens_;
     const Item last = items[*last_arg_];
     std::size_t at = *last_arg_ + 1;
     // Only comments follow the last argument.
@@ -146,23 +141,27 @@ class ItemCollector {
     std::vector<Item> closers(missing, Item{.text = ")", .line = last.line});
     for (std::size_t k = 0; k < missing; ++k) closers[k].index = last.index + 1 + k;
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), closers.begin(), closers.end());
-    depth_ = 1;
+    open_parens_ = 0;
   }
 
   std::uint64_t index_ = 0;
   std::optional<std::uint64_t> first_arg_of_line_;
   std::uint64_t line_ = 0;
-  std::uint64_t depth_ = 0;
+  /// The nested "(" items not closed yet.
+  std::uint64_t open_parens_ = 0;
+  /// The next argument token touches the last argument and belongs to it.
   bool join_ = false;
-  bool line_start_ = true;
+  /// Only blanks stand between the last line feed inside the command and the current
+  /// point. The name stands before the first piece.
+  bool line_start_ = false;
   std::optional<std::size_t> last_arg_;
 };
 
 }  // namespace
 
-std::vector<Item> command_items(SyntaxNode node) {
+std::vector<Item> command_items(const CommandNode& command) {
   ItemCollector collector;
-  collector.collect(node);
+  collector.collect(command.args_with_trivia());
   return std::move(collector.items);
 }
 

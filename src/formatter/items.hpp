@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "cst/command_node.hpp"
 #include "formatter/layout.hpp"
-#include "syntax/tree.hpp"
 
 namespace drux {
 
-/// The arguments and comments of a COMMAND node, the name and the command's own
-/// parentheses left out. A nested "(" that the end of the input leaves open gets a
-/// ")" argument after the last argument.
-std::vector<Item> command_items(SyntaxNode node);
+/// The arguments and comments of a command whose first token is its name, the name
+/// and the command's own parentheses left out. A nested "(" that the end of the
+/// input leaves open gets a ")" argument after the last argument.
+std::vector<Item> command_items(const CommandNode& command);
 
 /// Takes out the first item when it is a trailing comment before any argument (a
 /// comment on the line of the name or of the "(") and returns its text.

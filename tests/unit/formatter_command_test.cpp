@@ -186,7 +186,7 @@ TEST(FormatterCommand, ArgumentsStayWhole) {
 
 TEST(FormatterCommand, Items) {
   SyntaxTree tree = parse_text("foo(a\"b\" (c)\n  # own\n  d # tail\n $(M)x)");
-  std::vector<Item> items = command_items(tree.root().child(0).as_node());
+  std::vector<Item> items = command_items(*CommandNode::cast(tree.root().child(0).as_node()));
   ASSERT_EQ(items.size(), 8u);
   for (std::size_t i : {0, 1, 2, 3, 5, 7}) EXPECT_FALSE(items[i].is_comment) << i;
   EXPECT_EQ(items[0].text, "a\"b\"");
