@@ -1,7 +1,7 @@
 #include "formatter/items.hpp"
 
 #include <algorithm>
-#include <span>
+#include <iterator>
 
 namespace drux {
 
@@ -21,17 +21,17 @@ bool is_make_variable_name(std::string_view text) {
   });
 }
 
-using Piece = CommandNode::Piece;
+using PieceIterator = CommandNode::Pieces::iterator;
 
-/// The position of the ")" that closes a make-variable reference whose "(" is at
-/// `open`, or nothing when the pieces from `open` on are not `(NAME)` or `()`.
-std::optional<std::size_t> make_variable_end(std::span<const Piece> pieces, std::size_t open) {
-  std::size_t i = open + 1;
-  if (i < pieces.size() && pieces[i].token.kind() == SyntaxKind::UNQUOTED_ARGUMENT) {
-    if (!is_make_variable_name(pieces[i].token.text())) return std::nullopt;
+/// The ")" that closes a make-variable reference whose "(" is at `open`, or nothing
+/// when the pieces from `open` up to `end` are not `(NAME)` or `()`.
+std::optional<PieceIterator> make_variable_end(PieceIterator open, PieceIterator end) {
+  PieceIterator i = std::next(open);
+  if (i != end && (*i).token.kind() == SyntaxKind::UNQUOTED_ARGUMENT) {
+    if (!is_make_variable_name((*i).token.text())) return std::nullopt;
     ++i;
   }
-  if (i < pieces.size() && pieces[i].token.kind() == SyntaxKind::R_PAREN) return i;
+  if (i != end && (*i).token.kind() == SyntaxKind::R_PAREN) return i;
   return std::nullopt;
 }
 
@@ -52,12 +52,13 @@ class ItemCollector {
     ++index_;
   }
 
-  void collect(std::span<const Piece> pieces) {
-    items.reserve(pieces.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      SyntaxToken token = pieces[i].token;
+  void collect(const CommandNode& command) {
+    CommandNode::Pieces pieces = command.args_with_trivia();
+    items.reserve(command.syntax().token_count());
+    for (PieceIterator i = pieces.begin(); i != pieces.end(); ++i) {
+      auto [token, own_paren] = *i;
       std::string_view text = token.text();
-      if (pieces[i].own_paren) {
+      if (own_paren) {
         line_start_ = false;
         continue;
       }
@@ -87,13 +88,13 @@ class ItemCollector {
           break;
         }
         case SyntaxKind::L_PAREN:
-          if (std::optional<std::size_t> close;
-              join_ && pieces[i - 1].token.kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
-              ends_with_unescaped_dollar(pieces[i - 1].token.text()) &&
-              (close = make_variable_end(pieces, i)).has_value()) {
+          if (std::optional<PieceIterator> close;
+              join_ && last_token_.kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
+              ends_with_unescaped_dollar(last_token_.text()) &&
+              (close = make_variable_end(i, pieces.end())).has_value()) {
             // `$(NAME)` touching the "$" is part of that argument for CMake.
             std::string_view& arg_text = items[*last_arg_].text;
-            arg_text = extend(arg_text, pieces[*close].token.text());
+            arg_text = extend(arg_text, (**close).token.text());
             i = *close;
           } else {
             push_arg(text);
@@ -116,6 +117,7 @@ class ItemCollector {
             push_arg(text);
             join_ = true;
           }
+          last_token_ = token;
           line_start_ = false;
           break;
       }
@@ -151,6 +153,8 @@ class ItemCollector {
   std::uint64_t open_parens_ = 0;
   /// The next argument token touches the last argument and belongs to it.
   bool join_ = false;
+  /// The last argument token read; the one before the current token when `join_` is set.
+  SyntaxToken last_token_;
   /// Only blanks stand between the last line feed inside the command and the current
   /// point. The name stands before the first piece.
   bool line_start_ = false;
@@ -161,7 +165,7 @@ class ItemCollector {
 
 std::vector<Item> command_items(const CommandNode& command) {
   ItemCollector collector;
-  collector.collect(command.args_with_trivia());
+  collector.collect(command);
   return std::move(collector.items);
 }
 

@@ -14,8 +14,8 @@
 
 namespace drux {
 
-/// The arguments and comments of a command whose first token is its name, the name
-/// and the command's own parentheses left out. A nested "(" that the end of the
+/// The arguments and comments of a command whose first token is its name, read from
+/// its pieces (`CommandNode::args_with_trivia`). A nested "(" that the end of the
 /// input leaves open gets a ")" argument after the last argument.
 std::vector<Item> command_items(const CommandNode& command);
 
