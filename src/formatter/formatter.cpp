@@ -41,7 +41,7 @@ void Formatter::visit_node(SyntaxNode node) {
     if (is_block_close(name) && block_depth_ > 0) set_block_depth(block_depth_ - 1);
     std::size_t start = output.size();
     bool line_start = at_line_start;
-    format_command(*this, node);
+    format_command(*this, *command);
     if (written_commands_ && std::string_view(output).find('\n', start) != std::string_view::npos) {
       written_commands_->push_back(WrittenCommand{start, output.size(), block_depth_, line_start});
     }
@@ -98,7 +98,7 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
   SyntaxTree tree = parse_text(std::string(written.substr(indentation)));
   SyntaxNode root = tree.root();
   if (root.child_count() != 1 || !root.child(0).is_node()) return false;
-  format_command(again, root.child(0).as_node());
+  format_command(again, *CommandNode::cast(root.child(0).as_node()));
   return std::string_view(again.output).substr(line_start) == written;
 }
 

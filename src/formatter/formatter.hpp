@@ -6,7 +6,8 @@
 ///
 /// The entry point is `format_tree`: a tree, a registry and the layout settings
 /// (layout_settings.hpp) in, the formatted text out. The stages, each callable alone:
-/// the tree walk and the token rule (this record), `format_command` (command.hpp)
+/// the tree walk and the token rule (this record), `format_command` (command.hpp:
+/// `layout_command` decides how a command is written, `write_command` writes it)
 /// with the collection of items (items.hpp), `layout_schema_args`
 /// (schema_layout.hpp), the keyword rule for commands without a schema
 /// (keyword_rule.hpp), the packing of value lists (packing.hpp) and command-line
