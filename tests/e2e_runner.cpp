@@ -21,7 +21,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,12 +39,15 @@
 #include <gtest/gtest.h>
 
 #include "case_folders.hpp"
+#include "nobody.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using drux::testing::become_nobody;
 using drux::testing::expect_file;
+using drux::testing::kNobody;
 using drux::testing::read_file;
 
 std::vector<std::string> read_lines(const fs::path& path) {
@@ -61,8 +63,6 @@ struct RunResult {
   int status = -1;
 };
 
-constexpr uid_t kNobody = 65534;
-
 /// Writes "e2e runner: {what}: {strerror(errno)}" to standard error and ends the
 /// child with `status`, so that a run that never reached drux says why.
 [[noreturn]] void die_in_child(const char* what, int status) {
@@ -73,8 +73,6 @@ constexpr uid_t kNobody = 65534;
   }
   _exit(status);
 }
-
-bool become_nobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
 
 /// True when the user nobody may enter and write in `dir`, checked as that user.
 bool usable_by_nobody(const fs::path& dir) {
@@ -116,17 +114,9 @@ struct ScratchDir {
   }
 };
 
-/// The binary to run. An unprivileged case runs a copy in `bin_dir`, made
-/// reachable by anyone, because nobody may be unable to enter the build tree.
+/// The binary to run: for an unprivileged case a copy in `bin_dir` (see nobody.hpp).
 std::string prepare_binary(const fs::path& bin_dir) {
-  if (bin_dir.empty()) return DRUX_BINARY;
-  fs::permissions(bin_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  fs::path copy = bin_dir / "drux";
-  fs::copy_file(DRUX_BINARY, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-  return copy.string();
+  return bin_dir.empty() ? DRUX_BINARY : drux::testing::copy_binary_for_nobody(DRUX_BINARY, bin_dir);
 }
 
 RunResult run(const std::string& binary, const std::vector<std::string>& args, const fs::path& cwd,
