@@ -21,7 +21,7 @@ void BM_Lex(benchmark::State& state) {
     std::size_t tokens = 0;
     for (const auto& text : texts) {
       drux::Lexer lexer(text);
-      while (lexer.next() != drux::LexResult::END) ++tokens;
+      while (lexer.next()) ++tokens;
     }
     benchmark::DoNotOptimize(tokens);
   }

@@ -36,9 +36,9 @@ std::uint32_t Lexer::quoted_end() const {
   return 0;
 }
 
-LexResult Lexer::lex() {
+std::optional<SyntaxKind> Lexer::lex() {
   const std::size_t limit = text_.size();
-  if (start_ >= limit) return LexResult::END;
+  if (start_ >= limit) return std::nullopt;
   const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.data());
   std::size_t cursor = start_;
   std::size_t marker = cursor;
@@ -65,11 +65,11 @@ LexResult Lexer::lex() {
     bracket_open   = "[" "="* "[";
     comment_open   = "#" bracket_open;
 
-    $                        { return LexResult::END; }
-    space+                   { end_ = static_cast<std::uint32_t>(cursor); return LexResult::WHITESPACE; }
+    $                        { return std::nullopt; }
+    space+                   { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::WHITESPACE; }
     comment_open             {
                                end_ = bracket_end(cursor, cursor - start_ - 3);
-                               return LexResult::COMMENT;
+                               return SyntaxKind::COMMENT;
                              }
     "#"                      {
                                // A line comment stops before the line feed; a carriage
@@ -77,28 +77,28 @@ LexResult Lexer::lex() {
                                const void* lf = std::memchr(data + cursor, '\n', limit - cursor);
                                end_ = static_cast<std::uint32_t>(
                                    lf ? static_cast<const unsigned char*>(lf) - data : limit);
-                               return LexResult::COMMENT;
+                               return SyntaxKind::COMMENT;
                              }
     bracket_open             {
                                end_ = bracket_end(cursor, cursor - start_ - 2);
-                               return LexResult::BRACKET_ARGUMENT;
+                               return SyntaxKind::BRACKET_ARGUMENT;
                              }
-    "[" "="*                 { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
-    "("                      { end_ = static_cast<std::uint32_t>(cursor); return LexResult::L_PAREN; }
-    ")"                      { end_ = static_cast<std::uint32_t>(cursor); return LexResult::R_PAREN; }
+    "[" "="*                 { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
+    "("                      { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::L_PAREN; }
+    ")"                      { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::R_PAREN; }
     "\""                     {
                                std::uint32_t end = quoted_end();
                                if (end == 0) {
                                  end_ = static_cast<std::uint32_t>(limit);
-                                 return LexResult::ERROR_SPAN;
+                                 return SyntaxKind::ERROR;
                                }
                                end_ = end;
-                               return LexResult::QUOTED_ARGUMENT;
+                               return SyntaxKind::QUOTED_ARGUMENT;
                              }
-    (unquoted_char | escape)+ { end_ = static_cast<std::uint32_t>(cursor); return LexResult::UNQUOTED_ARGUMENT; }
-    "]" | other_space        { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
+    (unquoted_char | escape)+ { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::UNQUOTED_ARGUMENT; }
+    "]" | other_space        { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
     // A backslash that ends the text, or a byte that starts no UTF-8 character.
-    *                        { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
+    *                        { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
   */
 }
 
