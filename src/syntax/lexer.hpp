@@ -44,6 +44,11 @@ class Lexer {
   /// The end of a quoted argument whose opening quote is at `start_`, or 0 when the
   /// text ends before its closing quote.
   std::uint32_t quoted_end() const;
+  /// The end of the unquoted argument at `start_`, which the state machine has taken
+  /// up to `cursor`, the last character taken being a control or non-ASCII one: the
+  /// start of the first such character that is Unicode white space, or else where the
+  /// argument's characters end.
+  std::uint32_t unquoted_end(std::size_t cursor) const;
 
   std::string_view text_;
   std::uint32_t start_ = 0;

@@ -4,12 +4,19 @@
 // sentinel: NUL is an ordinary unquoted-argument byte.
 //
 // The state machine decides the token kind from the first characters; bracket forms,
-// line comments and quoted arguments are then finished by byte searches.
+// line comments and quoted arguments are then finished by byte searches. It holds no
+// list of Unicode white space: whether a control or non-ASCII character in an unquoted
+// argument is white space (an error span of its own) is asked of the UTF-8 layer, one
+// such character at a time, so printable ASCII never takes that path.
 
 #include "syntax/lexer.hpp"
 
+#include <unicode/utf8.h>
+
 #include <cstring>
 #include <string>
+
+#include "syntax/utf8.hpp"
 
 namespace drux {
 
@@ -57,10 +64,12 @@ std::optional<SyntaxKind> Lexer::lex() {
     re2c:define:YYLESSTHAN = "(limit - cursor < @@)";
 
     space          = [ \t\r\n];
-    // Vertical tab, form feed and the non-ASCII White_Space characters: no token rule
-    // takes them, each is an error of its own.
-    other_space    = [\x0B\x0C\x85\xA0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000];
-    unquoted_char  = [^ \t\r\n\x0B\x0C\x85\xA0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000()#"\\[\]];
+    // Printable ASCII that belongs to an unquoted argument.
+    plain          = [!-~] \ [()#"\\[\]];
+    // A control or non-ASCII character: an unquoted-argument character unless it is
+    // Unicode white space, which `unquoted_end` decides. Such white space is no
+    // separator: each is an error of its own.
+    other          = [^\t\r\n -~];
     escape         = "\\" [^];
     bracket_open   = "[" "="* "[";
     comment_open   = "#" bracket_open;
@@ -95,11 +104,42 @@ std::optional<SyntaxKind> Lexer::lex() {
                                end_ = end;
                                return SyntaxKind::QUOTED_ARGUMENT;
                              }
-    (unquoted_char | escape)+ { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::UNQUOTED_ARGUMENT; }
-    "]" | other_space        { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
+    // Printable ASCII and escapes only: the common case, decided here alone.
+    (plain | escape)+        { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::UNQUOTED_ARGUMENT; }
+    (plain | escape)* other  {
+                               end_ = unquoted_end(cursor);
+                               if (end_ > start_) return SyntaxKind::UNQUOTED_ARGUMENT;
+                               // White space at the start: an error of that one character.
+                               end_ = static_cast<std::uint32_t>(cursor);
+                               return SyntaxKind::ERROR;
+                             }
+    "]"                      { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
     // A backslash that ends the text, or a byte that starts no UTF-8 character.
     *                        { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
   */
+}
+
+std::uint32_t Lexer::unquoted_end(std::size_t cursor) const {
+  const std::size_t limit = text_.size();
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.data());
+  std::size_t marker = cursor;
+  (void)marker;
+  for (;;) {
+    // The last character taken is a whole one: step back to its lead byte.
+    std::size_t last = cursor - 1;
+    while ((data[last] & 0xC0) == 0x80) --last;
+    std::int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(data + last, i, static_cast<std::int32_t>(cursor - last), c);
+    if (c >= 0 && utf8::is_whitespace(static_cast<char32_t>(c))) return static_cast<std::uint32_t>(last);
+    const std::size_t taken = cursor;
+    /*!re2c
+      (plain | escape)* other  { continue; }
+      (plain | escape)+        { return static_cast<std::uint32_t>(cursor); }
+      $                        { return static_cast<std::uint32_t>(taken); }
+      *                        { return static_cast<std::uint32_t>(taken); }
+    */
+  }
 }
 
 }  // namespace drux

@@ -103,6 +103,12 @@ TEST(Lexer, WhiteSpaceCharactersOutsideTheRunAreOneCharacterErrors) {
     SCOPED_TRACE(testing::Message() << (Lexed{UNQ, text}));
     EXPECT_EQ(lex_all(text), (std::vector<Lexed>{{UNQ, text}}));
   }
+  // Runs of several such characters, white space between them.
+  run_cases({
+      {__LINE__, "\xC3\xA9\x01\xC3\xBC\xC2\xA0x\xE2\x80\x8B\xE3\x80\x80",
+       {{UNQ, "\xC3\xA9\x01\xC3\xBC"}, {ERR, "\xC2\xA0"}, {UNQ, "x\xE2\x80\x8B"}, {ERR, "\xE3\x80\x80"}}},
+      {__LINE__, "a\\\xC2\xA0\xC3\xA9\f(", {{UNQ, "a\\\xC2\xA0\xC3\xA9"}, {ERR, "\f"}, {LP, "("}}},
+  });
 }
 
 TEST(Lexer, ByteOrderMarkIsAnArgumentCharacter) {
@@ -227,6 +233,11 @@ TEST(Lexer, BytesThatStartNoCharacterAreErrorsOfOneByte) {
       {__LINE__, "\xC2", {{ERR, "\xC2"}}},
       {__LINE__, "\\\x80", {{ERR, "\\"}, {ERR, "\x80"}}},
       {__LINE__, "\"\xFF\"", {{QUOTED, "\"\xFF\""}}},
+      {__LINE__, "a\xE3\x80", {{UNQ, "a"}, {ERR, "\xE3"}, {ERR, "\x80"}}},
+      {__LINE__, "\xC0\x80", {{ERR, "\xC0"}, {ERR, "\x80"}}},
+      {__LINE__, "a\xF4\x90\x80", {{UNQ, "a"}, {ERR, "\xF4"}, {ERR, "\x90"}, {ERR, "\x80"}}},
+      // The state machine reads a surrogate's encoding as a character.
+      {__LINE__, "a\xED\xA0\x80" "b", {{UNQ, "a\xED\xA0\x80" "b"}}},
   });
 }
 
