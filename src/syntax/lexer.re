@@ -127,7 +127,7 @@ std::uint32_t Lexer::unquoted_end(std::size_t cursor) const {
   for (;;) {
     // The last character taken is a whole one: step back to its lead byte.
     std::size_t last = cursor - 1;
-    while ((data[last] & 0xC0) == 0x80) --last;
+    while (U8_IS_TRAIL(data[last])) --last;
     std::int32_t i = 0;
     UChar32 c;
     U8_NEXT(data + last, i, static_cast<std::int32_t>(cursor - last), c);
