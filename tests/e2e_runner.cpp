@@ -13,10 +13,14 @@
 //   stdout, stderr, status   the expected output (absent: empty, empty, 0)
 //   out/     files that must stand in the working directory afterwards, byte for byte
 //   verify   a shell script run in the working directory afterwards; it must succeed
+//
+// Each case is the test EndToEnd.<folder>, its path below tests/e2e (EndToEnd.cli/help).
+// With DRUX_UPDATE_EXPECTED=1, the stdout, stderr, status and out/ files of the
+// cases are rewritten with what drux produced instead of being compared (see
+// case_folders.hpp).
 
 #include <fcntl.h>
 #include <poll.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,16 +38,17 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folders.hpp"
+#include "nobody.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using drux::testing::become_nobody;
+using drux::testing::expect_file;
+using drux::testing::kNobody;
+using drux::testing::read_file;
 
 std::vector<std::string> read_lines(const fs::path& path) {
   std::vector<std::string> lines;
@@ -58,8 +63,6 @@ struct RunResult {
   int status = -1;
 };
 
-constexpr uid_t kNobody = 65534;
-
 /// Writes "e2e runner: {what}: {strerror(errno)}" to standard error and ends the
 /// child with `status`, so that a run that never reached drux says why.
 [[noreturn]] void die_in_child(const char* what, int status) {
@@ -70,8 +73,6 @@ constexpr uid_t kNobody = 65534;
   }
   _exit(status);
 }
-
-bool become_nobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
 
 /// True when the user nobody may enter and write in `dir`, checked as that user.
 bool usable_by_nobody(const fs::path& dir) {
@@ -113,17 +114,9 @@ struct ScratchDir {
   }
 };
 
-/// The binary to run. An unprivileged case runs a copy in `bin_dir`, made
-/// reachable by anyone, because nobody may be unable to enter the build tree.
+/// The binary to run: for an unprivileged case a copy in `bin_dir` (see nobody.hpp).
 std::string prepare_binary(const fs::path& bin_dir) {
-  if (bin_dir.empty()) return DRUX_BINARY;
-  fs::permissions(bin_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  fs::path copy = bin_dir / "drux";
-  fs::copy_file(DRUX_BINARY, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-  return copy.string();
+  return bin_dir.empty() ? DRUX_BINARY : drux::testing::copy_binary_for_nobody(DRUX_BINARY, bin_dir);
 }
 
 RunResult run(const std::string& binary, const std::vector<std::string>& args, const fs::path& cwd,
@@ -211,11 +204,8 @@ std::vector<std::string> find_cases() {
   return cases;
 }
 
-class EndToEnd : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(EndToEnd, MatchesExpectedOutput) {
-  fs::path dir = fs::path(DRUX_E2E_DIR) / GetParam();
-  SCOPED_TRACE(dir.string());
+/// Runs the case in `dir` and compares what drux did with what the case expects.
+void run_case(const fs::path& dir) {
   bool unprivileged = fs::exists(dir / "unprivileged") && geteuid() == 0;
   fs::path base = unprivileged ? unprivileged_base() : fs::temp_directory_path();
   ScratchDir work_dir(base, "drux-e2e");
@@ -247,17 +237,19 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
   // An inherited TMPDIR may be one that nobody cannot use.
   if (unprivileged) env.emplace("TMPDIR", base.string());
   RunResult result = run(binary, read_lines(dir / "args"), work, env, unprivileged);
-  std::string expected_out = fs::exists(dir / "stdout") ? read_file(dir / "stdout") : "";
-  std::string expected_err = fs::exists(dir / "stderr") ? read_file(dir / "stderr") : "";
+  expect_file(dir / "stdout", result.out, "stdout differs");
+  expect_file(dir / "stderr", result.err, "stderr differs");
   int expected_status = fs::exists(dir / "status") ? std::stoi(read_file(dir / "status")) : 0;
-  EXPECT_EQ(result.out, expected_out) << "stdout differs";
-  EXPECT_EQ(result.err, expected_err) << "stderr differs";
-  EXPECT_EQ(result.status, expected_status) << "exit status differs";
+  if (result.status != expected_status && drux::testing::updating_expected()) {
+    expect_file(dir / "status", std::to_string(result.status) + "\n", "exit status differs", "0\n");
+  } else {
+    EXPECT_EQ(result.status, expected_status) << "exit status differs";
+  }
   if (fs::exists(dir / "out")) {
     for (const auto& entry : fs::recursive_directory_iterator(dir / "out")) {
       if (!entry.is_regular_file()) continue;
       fs::path rel = fs::relative(entry.path(), dir / "out");
-      EXPECT_EQ(read_file(work / rel), read_file(entry.path())) << "file " << rel.string() << " differs";
+      expect_file(entry.path(), read_file(work / rel), "file " + rel.string() + " differs");
     }
   }
   if (fs::exists(dir / "verify")) {
@@ -266,14 +258,7 @@ TEST_P(EndToEnd, MatchesExpectedOutput) {
   }
 }
 
-std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(find_cases()), case_name);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EndToEnd);
+[[maybe_unused]] const bool registered =
+    drux::testing::register_folder_cases("EndToEnd", DRUX_E2E_DIR, find_cases(), run_case);
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -33,19 +32,18 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folders.hpp"
+#include "nobody.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr auto kRunTimeout = std::chrono::seconds(300);
+using drux::testing::become_nobody;
+using drux::testing::kNobody;
+using drux::testing::read_file;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+constexpr auto kRunTimeout = std::chrono::seconds(300);
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -131,8 +129,7 @@ class DruxRun {
     // Nothing else of the test's: a pipe's write end held here would never let
     // its reader see the end.
     ::close_range(3, ~0u, 0);
-    if (options.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-      ::_exit(126);
+    if (options.as_nobody && !become_nobody()) ::_exit(126);
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
     std::vector<std::string> copies = args;
     std::vector<char*> argv;
@@ -558,16 +555,9 @@ TEST(ExtendedAttributes, AreKeptByTheRewrite) {
   }
 }
 
-/// A copy of the binary that the user nobody can run: the build tree may lie
-/// where nobody cannot enter.
+/// A copy of the binary that the user nobody can run (see nobody.hpp).
 std::string binary_for_nobody(const ScratchDir& dir) {
-  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-  fs::path copy = dir / "drux";
-  fs::copy_file(DRUX_BINARY, copy);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-  return copy.string();
+  return drux::testing::copy_binary_for_nobody(DRUX_BINARY, dir.path);
 }
 
 // A user who may write a file but does not own it rewrites it as a direct write

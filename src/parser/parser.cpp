@@ -11,12 +11,12 @@ Parser::Parser(std::string text) : builder_(std::move(text)), lexer_(builder_.te
 }
 
 void Parser::advance() {
-  LexResult result = lexer_.next();
-  if (result == LexResult::END) {
+  std::optional<SyntaxKind> kind = lexer_.next();
+  if (!kind) {
     current_.reset();
     return;
   }
-  current_ = Current{lex_result_kind(result), lexer_.start(), lexer_.end()};
+  current_ = Current{*kind, lexer_.start(), lexer_.end()};
 }
 
 void Parser::bump_as(SyntaxKind kind) {

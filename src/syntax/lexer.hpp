@@ -5,29 +5,12 @@
 /// variable references and continuations are never interpreted.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "syntax/syntax_kind.hpp"
 
 namespace drux {
-
-/// What one scan found: a token kind (the values 0 to 6 are those of `SyntaxKind`),
-/// an error span (which the parser stores as an `ERROR` token, hence the value 7), or
-/// the end of the text.
-enum class LexResult : std::uint8_t {
-  WHITESPACE = 0,
-  COMMENT = 1,
-  BRACKET_ARGUMENT = 2,
-  L_PAREN = 3,
-  R_PAREN = 4,
-  QUOTED_ARGUMENT = 5,
-  UNQUOTED_ARGUMENT = 6,
-  ERROR_SPAN = 7,
-  END = 8,
-};
-
-/// The syntax kind a token or error span is stored with. Not valid for `END`.
-inline SyntaxKind lex_result_kind(LexResult result) { return static_cast<SyntaxKind>(result); }
 
 /// Scans one source text token by token. The lexer reads the text and never changes
 /// it; the text must outlive the lexer. It needs no terminator after the text: NUL is
@@ -36,13 +19,14 @@ class Lexer {
  public:
   explicit Lexer(std::string_view text) : text_(text) {}
 
-  /// Scans the token that begins at `start()` and sets `end()` to its end. At or past
-  /// the end of the text it returns `END` and leaves `end()` unchanged. A token or
-  /// error span is never empty and never splits a UTF-8 character.
-  LexResult lex();
+  /// Scans the token that begins at `start()`, sets `end()` to its end and returns its
+  /// kind: `ERROR` for an error span. At or past the end of the text it returns nothing
+  /// and leaves `end()` unchanged. A token or error span is never empty and never
+  /// splits a UTF-8 character.
+  std::optional<SyntaxKind> lex();
 
   /// Moves the start to the previous end, then scans: the usual way to step.
-  LexResult next() {
+  std::optional<SyntaxKind> next() {
     start_ = end_;
     return lex();
   }
@@ -60,6 +44,11 @@ class Lexer {
   /// The end of a quoted argument whose opening quote is at `start_`, or 0 when the
   /// text ends before its closing quote.
   std::uint32_t quoted_end() const;
+  /// The end of the unquoted argument at `start_`, which the state machine has taken
+  /// up to `cursor`, the last character taken being a control or non-ASCII one: the
+  /// start of the first such character that is Unicode white space, or else where the
+  /// argument's characters end.
+  std::uint32_t unquoted_end(std::size_t cursor) const;
 
   std::string_view text_;
   std::uint32_t start_ = 0;

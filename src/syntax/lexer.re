@@ -4,12 +4,19 @@
 // sentinel: NUL is an ordinary unquoted-argument byte.
 //
 // The state machine decides the token kind from the first characters; bracket forms,
-// line comments and quoted arguments are then finished by byte searches.
+// line comments and quoted arguments are then finished by byte searches. It holds no
+// list of Unicode white space: whether a control or non-ASCII character in an unquoted
+// argument is white space (an error span of its own) is asked of the UTF-8 layer, one
+// such character at a time, so printable ASCII never takes that path.
 
 #include "syntax/lexer.hpp"
 
+#include <unicode/utf8.h>
+
 #include <cstring>
 #include <string>
+
+#include "syntax/utf8.hpp"
 
 namespace drux {
 
@@ -36,9 +43,9 @@ std::uint32_t Lexer::quoted_end() const {
   return 0;
 }
 
-LexResult Lexer::lex() {
+std::optional<SyntaxKind> Lexer::lex() {
   const std::size_t limit = text_.size();
-  if (start_ >= limit) return LexResult::END;
+  if (start_ >= limit) return std::nullopt;
   const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.data());
   std::size_t cursor = start_;
   std::size_t marker = cursor;
@@ -57,19 +64,21 @@ LexResult Lexer::lex() {
     re2c:define:YYLESSTHAN = "(limit - cursor < @@)";
 
     space          = [ \t\r\n];
-    // Vertical tab, form feed and the non-ASCII White_Space characters: no token rule
-    // takes them, each is an error of its own.
-    other_space    = [\x0B\x0C\x85\xA0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000];
-    unquoted_char  = [^ \t\r\n\x0B\x0C\x85\xA0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000()#"\\[\]];
+    // Printable ASCII that belongs to an unquoted argument.
+    plain          = [!-~] \ [()#"\\[\]];
+    // A control or non-ASCII character: an unquoted-argument character unless it is
+    // Unicode white space, which `unquoted_end` decides. Such white space is no
+    // separator: each is an error of its own.
+    other          = [^\t\r\n -~];
     escape         = "\\" [^];
     bracket_open   = "[" "="* "[";
     comment_open   = "#" bracket_open;
 
-    $                        { return LexResult::END; }
-    space+                   { end_ = static_cast<std::uint32_t>(cursor); return LexResult::WHITESPACE; }
+    $                        { return std::nullopt; }
+    space+                   { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::WHITESPACE; }
     comment_open             {
                                end_ = bracket_end(cursor, cursor - start_ - 3);
-                               return LexResult::COMMENT;
+                               return SyntaxKind::COMMENT;
                              }
     "#"                      {
                                // A line comment stops before the line feed; a carriage
@@ -77,29 +86,60 @@ LexResult Lexer::lex() {
                                const void* lf = std::memchr(data + cursor, '\n', limit - cursor);
                                end_ = static_cast<std::uint32_t>(
                                    lf ? static_cast<const unsigned char*>(lf) - data : limit);
-                               return LexResult::COMMENT;
+                               return SyntaxKind::COMMENT;
                              }
     bracket_open             {
                                end_ = bracket_end(cursor, cursor - start_ - 2);
-                               return LexResult::BRACKET_ARGUMENT;
+                               return SyntaxKind::BRACKET_ARGUMENT;
                              }
-    "[" "="*                 { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
-    "("                      { end_ = static_cast<std::uint32_t>(cursor); return LexResult::L_PAREN; }
-    ")"                      { end_ = static_cast<std::uint32_t>(cursor); return LexResult::R_PAREN; }
+    "[" "="*                 { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
+    "("                      { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::L_PAREN; }
+    ")"                      { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::R_PAREN; }
     "\""                     {
                                std::uint32_t end = quoted_end();
                                if (end == 0) {
                                  end_ = static_cast<std::uint32_t>(limit);
-                                 return LexResult::ERROR_SPAN;
+                                 return SyntaxKind::ERROR;
                                }
                                end_ = end;
-                               return LexResult::QUOTED_ARGUMENT;
+                               return SyntaxKind::QUOTED_ARGUMENT;
                              }
-    (unquoted_char | escape)+ { end_ = static_cast<std::uint32_t>(cursor); return LexResult::UNQUOTED_ARGUMENT; }
-    "]" | other_space        { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
+    // Printable ASCII and escapes only: the common case, decided here alone.
+    (plain | escape)+        { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::UNQUOTED_ARGUMENT; }
+    (plain | escape)* other  {
+                               end_ = unquoted_end(cursor);
+                               if (end_ > start_) return SyntaxKind::UNQUOTED_ARGUMENT;
+                               // White space at the start: an error of that one character.
+                               end_ = static_cast<std::uint32_t>(cursor);
+                               return SyntaxKind::ERROR;
+                             }
+    "]"                      { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
     // A backslash that ends the text, or a byte that starts no UTF-8 character.
-    *                        { end_ = static_cast<std::uint32_t>(cursor); return LexResult::ERROR_SPAN; }
+    *                        { end_ = static_cast<std::uint32_t>(cursor); return SyntaxKind::ERROR; }
   */
+}
+
+std::uint32_t Lexer::unquoted_end(std::size_t cursor) const {
+  const std::size_t limit = text_.size();
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(text_.data());
+  std::size_t marker = cursor;
+  (void)marker;
+  for (;;) {
+    // The last character taken is a whole one: step back to its lead byte.
+    std::size_t last = cursor - 1;
+    while (U8_IS_TRAIL(data[last])) --last;
+    std::int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(data + last, i, static_cast<std::int32_t>(cursor - last), c);
+    if (c >= 0 && utf8::is_whitespace(static_cast<char32_t>(c))) return static_cast<std::uint32_t>(last);
+    const std::size_t taken = cursor;
+    /*!re2c
+      (plain | escape)* other  { continue; }
+      (plain | escape)+        { return static_cast<std::uint32_t>(cursor); }
+      $                        { return static_cast<std::uint32_t>(taken); }
+      *                        { return static_cast<std::uint32_t>(taken); }
+    */
+  }
 }
 
 }  // namespace drux

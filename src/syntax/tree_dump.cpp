@@ -1,6 +1,7 @@
 // The indented tree dump of `drux parse`.
 
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <string>
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxShownBytes = 24;
 constexpr std::size_t kCutBytes = 21;
-
-bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 bool shown_escaped(UChar32 c) {
   switch (u_charType(c)) {
@@ -98,7 +97,7 @@ void append_token(std::string& out, int depth, const SyntaxToken& token) {
   } else {
     // Cut at the first character start from byte 21 on, so no character is split.
     std::size_t cut = kCutBytes;
-    while (cut < kMaxShownBytes && is_continuation_byte(static_cast<unsigned char>(text[cut]))) ++cut;
+    while (cut < kMaxShownBytes && U8_IS_TRAIL(text[cut])) ++cut;
     std::string shortened(text.substr(0, cut));
     shortened += " ...";
     append_quoted(out, shortened);

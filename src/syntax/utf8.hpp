@@ -2,9 +2,10 @@
 /// Byte-level UTF-8 checks for text that enters from outside (file contents,
 /// command-line arguments, the output of child processes), and Unicode white-space
 /// trimming. Every function works on bytes: positions and lengths are byte offsets,
-/// and no locale is consulted. The trims expect valid UTF-8 (on an ill-formed byte
-/// they stop trimming there) and return views into their argument; nothing here
-/// allocates but `decode_lossy`.
+/// and no locale is consulted. Decoding and the White_Space property are ICU's; this
+/// layer only adds the ASCII fast paths. The trims expect valid UTF-8 (on an
+/// ill-formed byte they stop trimming there) and return views into their argument;
+/// nothing here allocates but `decode_lossy`.
 
 #include <cstddef>
 #include <string>
@@ -22,6 +23,9 @@ struct Utf8Step {
 
 /// Decodes the character that starts at `bytes[pos]` (`pos` < size).
 Utf8Step decode_at(std::string_view bytes, std::size_t pos);
+
+/// True when `code_point` has the Unicode White_Space property.
+bool is_whitespace(char32_t code_point);
 
 /// True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing
 /// above U+10FFFF, no stray or missing continuation bytes.

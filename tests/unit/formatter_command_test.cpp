@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "format_text.hpp"
 #include "formatter/command.hpp"
 #include "formatter/items.hpp"
 #include "formatter/keyword_rule.hpp"
 #include "formatter/formatter.hpp"
 #include "parser/parser.hpp"
+#include "verify_format.hpp"
 
 namespace drux {
 namespace {
 
-using testing::format_text;
-using Settings = LayoutSettings;
-
-Settings settings_with_width(std::uint64_t width) { return Settings{.line_width = width}; }
+using testing::settings_with_width;
 
 /// A registry with the schemas the cases below use.
 SchemaRegistry test_registry() {
@@ -46,149 +43,164 @@ SchemaRegistry test_registry() {
   return registry;
 }
 
-struct Case {
-  const char* name;
-  std::string input;
-  std::string expected;
-  Settings settings = {};
+/// Formatter cases with the schemas of `test_registry`.
+class FormatterCommand : public testing::FormatTest {
+ protected:
+  FormatterCommand() { registry = test_registry(); }
 };
 
-void verify_format(const std::vector<Case>& cases) {
-  SchemaRegistry registry = test_registry();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(format_text(c.input, c.settings, registry), c.expected);
-    EXPECT_EQ(format_text(c.expected, c.settings, registry), c.expected) << "formatting again changed it";
-  }
+TEST_F(FormatterCommand, GapBeforeParenthesis) {
+  // Block words get one space.
+  VERIFY_FORMAT("if (A)\nendif ()\n", "if(A)\nendif()\n");
+  // The name keeps its letter case.
+  VERIFY_FORMAT("IF (A)\nENDIF ()\n", "IF(A)\nENDIF()\n");
+  // Whatever stood between.
+  VERIFY_FORMAT("while (A)\nendwhile ()\n", "while  \n (A)\nendwhile\t()\n");
+  // `function` keeps its source gap.
+  VERIFY_FORMAT("function(f)\nendfunction ()\n", "function(f)\nendfunction ()\n");
+  // A blank before the parenthesis stays.
+  VERIFY_FORMAT("set (x y)\n", "set (x y)\n");
+  // A line break before the parenthesis stays.
+  VERIFY_FORMAT("foo\n  (a)\n", "foo\n  (a)\n");
+  // Unicode lower-casing of the name.
+  VERIFY_FORMAT("BLOC\xE2\x84\xAA (x)\n", "BLOC\xE2\x84\xAA(x)\n");
 }
 
-TEST(FormatterCommand, GapBeforeParenthesis) {
-  verify_format({
-      {"block words get one space", "if(A)\nendif()\n", "if (A)\nendif ()\n"},
-      {"the name keeps its letter case", "IF(A)\nENDIF()\n", "IF (A)\nENDIF ()\n"},
-      {"whatever stood between", "while  \n (A)\nendwhile\t()\n", "while (A)\nendwhile ()\n"},
-      {"function keeps its source gap", "function(f)\nendfunction ()\n", "function(f)\nendfunction ()\n"},
-      {"a blank before the parenthesis stays", "set (x y)\n", "set (x y)\n"},
-      {"a line break before the parenthesis stays", "foo\n  (a)\n", "foo\n  (a)\n"},
-      {"Unicode lower-casing of the name", "BLOC\xE2\x84\xAA(x)\n", "BLOC\xE2\x84\xAA (x)\n"},
-  });
+TEST_F(FormatterCommand, OneLineForm) {
+  // Exactly the line width stays on one line.
+  VERIFY_FORMAT("foo(a b c)\n", "foo(a   b c)\n", settings_with_width(10));
+  // One byte more gives the multi-line form.
+  VERIFY_FORMAT("foo(\n    a b cd\n)\n", "foo(a b cd)\n", settings_with_width(10));
+  // The block indentation counts.
+  VERIFY_FORMAT("if (A)\n    foo(a b c)\nendif ()\n", "if(A)\nfoo(a b c)\nendif()\n", settings_with_width(14));
+  // The block indentation counts, one byte over.
+  VERIFY_FORMAT("if (A)\n    foo(\n        a b c\n    )\nendif ()\n", "if(A)\nfoo(a b c)\nendif()\n",
+                settings_with_width(13));
+  // Nested parentheses joined without spaces inside.
+  VERIFY_FORMAT("if (NOT (A OR B))\nendif ()\n", "if(NOT ( A OR B ) )\nendif()\n");
+  // A line with fewer spaces than arguments, exactly the line width; one byte more.
+  VERIFY_FORMAT("if (NOT (A OR B))\nendif ()\n", "if(NOT ( A OR B ) )\nendif()\n", settings_with_width(17));
+  VERIFY_FORMAT("if (\n    NOT (A OR B)\n)\nendif ()\n", "if(NOT ( A OR B ) )\nendif()\n", settings_with_width(16));
+  // Touching tokens stay one argument.
+  VERIFY_FORMAT("foo(\"a\"b c[1] d)\n", "foo(\"a\"b  c[1]  d)\n");
+  // No arguments that do not fit: name and parentheses on one line.
+  VERIFY_FORMAT("foo()\n", "foo()\n", settings_with_width(3));
+  // Arguments spread over lines come together.
+  VERIFY_FORMAT("foo(a b c)\n", "foo(a\n  b\n  c)\n");
 }
 
-TEST(FormatterCommand, OneLineForm) {
-  verify_format({
-      {"exactly the line width stays on one line", "foo(a   b c)\n", "foo(a b c)\n", settings_with_width(10)},
-      {"one byte more gives the multi-line form", "foo(a b cd)\n", "foo(\n    a b cd\n)\n", settings_with_width(10)},
-      {"the block indentation counts", "if(A)\nfoo(a b c)\nendif()\n", "if (A)\n    foo(a b c)\nendif ()\n",
-       settings_with_width(14)},
-      {"the block indentation counts, one byte over", "if(A)\nfoo(a b c)\nendif()\n",
-       "if (A)\n    foo(\n        a b c\n    )\nendif ()\n", settings_with_width(13)},
-      {"nested parentheses joined without spaces inside", "if(NOT ( A OR B ) )\nendif()\n",
-       "if (NOT (A OR B))\nendif ()\n"},
-      {"a line with fewer spaces than arguments, exactly the line width", "if(NOT ( A OR B ) )\nendif()\n",
-       "if (NOT (A OR B))\nendif ()\n", settings_with_width(17)},
-      {"a line with fewer spaces than arguments, one byte more", "if(NOT ( A OR B ) )\nendif()\n",
-       "if (\n    NOT (A OR B)\n)\nendif ()\n", settings_with_width(16)},
-      {"touching tokens stay one argument", "foo(\"a\"b  c[1]  d)\n", "foo(\"a\"b c[1] d)\n"},
-      {"no arguments that do not fit: name and parentheses on one line", "foo()\n", "foo()\n",
-       settings_with_width(3)},
-      {"arguments spread over lines come together", "foo(a\n  b\n  c)\n", "foo(a b c)\n"},
-  });
+TEST_F(FormatterCommand, Comments) {
+  // A comment is never on one line.
+  VERIFY_FORMAT("foo(\n    a  # c\n)\n", "foo(a # c\n)\n");
+  // Only a comment after the parenthesis.
+  VERIFY_FORMAT("foo(  # c\n)\n", "foo( # c\n)\n");
+  // A comment after the parenthesis, then arguments.
+  VERIFY_FORMAT("foo(  # c\n    a b\n)\n", "foo( # c\n a b)\n");
+  // A comment on its own line is not the comment after the parenthesis.
+  VERIFY_FORMAT("foo(\n    # c\n    a\n)\n", "foo(\n# c\na)\n");
+  // Carriage returns: lines inside end with a line feed alone.
+  VERIFY_FORMAT("foo(\n    a  # c\n    b\n)\r\n", "foo(a # c\r\n b)\r\n");
+  // A bracket comment followed by a line comment.
+  VERIFY_FORMAT("foo(\n    a  #[[x]]  # y\n)\n", "foo(a #[[x]] # y\n)\n");
 }
 
-TEST(FormatterCommand, Comments) {
-  verify_format({
-      {"a comment is never on one line", "foo(a # c\n)\n", "foo(\n    a  # c\n)\n"},
-      {"only a comment after the parenthesis", "foo( # c\n)\n", "foo(  # c\n)\n"},
-      {"a comment after the parenthesis, then arguments", "foo( # c\n a b)\n", "foo(  # c\n    a b\n)\n"},
-      {"a comment on its own line is not the comment after the parenthesis", "foo(\n# c\na)\n",
-       "foo(\n    # c\n    a\n)\n"},
-      {"carriage returns: lines inside end with a line feed alone", "foo(a # c\r\n b)\r\n",
-       "foo(\n    a  # c\n    b\n)\r\n"},
-      {"a bracket comment followed by a line comment", "foo(a #[[x]] # y\n)\n", "foo(\n    a  #[[x]]  # y\n)\n"},
-  });
+TEST_F(FormatterCommand, TrailingCommentMoves) {
+  // After an option on a crowded line: moved before the line.
+  VERIFY_FORMAT("mycmd(\n    # comment here\n    x A_OPT B_OPT\n    y\n)\n",
+                "mycmd(x A_OPT B_OPT # comment here\n y)\n", settings_with_width(30));
+  // A line that fits with the comment keeps it.
+  VERIFY_FORMAT("mycmd(\n    x A_OPT B_OPT  # comment here\n    y\n)\n", "mycmd(x A_OPT B_OPT # comment here\n y)\n",
+                settings_with_width(33));
+  // After the first argument of its line: stays. Not moved: the layout joins x and
+  // A_OPT, and the comment goes above that line. Moved, it would stand between x and A_OPT.
+  VERIFY_FORMAT("mycmd(\n    # comment here that is long\n    x A_OPT\n    y\n)\n",
+                "mycmd(x\n A_OPT # comment here that is long\n y)\n", settings_with_width(30));
 }
 
-TEST(FormatterCommand, TrailingCommentMoves) {
-  verify_format({
-      {"after an option on a crowded line: moved before the line", "mycmd(x A_OPT B_OPT # comment here\n y)\n",
-       "mycmd(\n    # comment here\n    x A_OPT B_OPT\n    y\n)\n", settings_with_width(30)},
-      {"a line that fits with the comment keeps it", "mycmd(x A_OPT B_OPT # comment here\n y)\n",
-       "mycmd(\n    x A_OPT B_OPT  # comment here\n    y\n)\n", settings_with_width(33)},
-      // Not moved: the layout joins x and A_OPT, and the comment goes above that line.
-      // Moved, it would stand between x and A_OPT.
-      {"after the first argument of its line: stays", "mycmd(x\n A_OPT # comment here that is long\n y)\n",
-       "mycmd(\n    # comment here that is long\n    x A_OPT\n    y\n)\n", settings_with_width(30)},
-  });
-}
-
-TEST(FormatterCommand, KeywordRule) {
+TEST_F(FormatterCommand, KeywordRule) {
   for (const char* word : {"C99", "X86_64", "ABC", "NAME", "A_B"}) EXPECT_TRUE(is_keyword(word)) << word;
   for (const char* word : {"YES", "OFF", "ON", "TRUE", "FALSE", "Release", "_FOO", "A-B", "AB", "ABc", "9AB"})
     EXPECT_FALSE(is_keyword(word)) << word;
 
-  verify_format({
-      {"keyword lists", "my_command(NAME x SOURCES a.c b.c)\n",
-       "my_command(\n    NAME x\n    SOURCES a.c b.c\n)\n", settings_with_width(20)},
-      {"a keyword with one long value exceeds the width", "foo(NAME a_very_long_value_here)\n",
-       "foo(\n    NAME a_very_long_value_here\n)\n", settings_with_width(20)},
-      {"values before the first keyword and a keyword without values", "foo(a b KEY OTHER c d)\n",
-       "foo(\n    a b\n    KEY\n    OTHER c d\n)\n", settings_with_width(18)},
-      {"values after a comment have no header", "foo(KEY a # c\n b c)\n", "foo(\n    KEY a  # c\n    b c\n)\n"},
-      {"source lines make a vertical list", "foo(KEY\n a\n b\n c)\n", "foo(\n    KEY\n        a\n        b\n        c\n)\n",
-       settings_with_width(12)},
-  });
+  // Keyword lists.
+  VERIFY_FORMAT("my_command(\n    NAME x\n    SOURCES a.c b.c\n)\n", "my_command(NAME x SOURCES a.c b.c)\n",
+                settings_with_width(20));
+  // A keyword with one long value exceeds the width.
+  VERIFY_FORMAT("foo(\n    NAME a_very_long_value_here\n)\n", "foo(NAME a_very_long_value_here)\n",
+                settings_with_width(20));
+  // Values before the first keyword and a keyword without values.
+  VERIFY_FORMAT("foo(\n    a b\n    KEY\n    OTHER c d\n)\n", "foo(a b KEY OTHER c d)\n", settings_with_width(18));
+  // Values after a comment have no header.
+  VERIFY_FORMAT("foo(\n    KEY a  # c\n    b c\n)\n", "foo(KEY a # c\n b c)\n");
+  // Source lines make a vertical list.
+  VERIFY_FORMAT("foo(\n    KEY\n        a\n        b\n        c\n)\n", "foo(KEY\n a\n b\n c)\n",
+                settings_with_width(12));
 }
 
-TEST(FormatterCommand, NoBreakFirstArgument) {
-  verify_format({
-      {"first line after the parenthesis, closing on its own line", "nb(aaaa bbbb cccc dddd)\n",
-       "nb(aaaa bbbb cccc\n    dddd\n)\n", settings_with_width(20)},
-      {"a first comment line is written as without the flag", "nb(\n# c\n x y)\n", "nb(\n    # c\n    x y\n)\n"},
-      {"with a comment after the parenthesis as without the flag", "nb( # c\n x y)\n", "nb(  # c\n    x y\n)\n"},
-      {"one short line: the closing parenthesis follows", "nb\n(x)\n", "nb\n(x)\n", settings_with_width(5)},
-      {"the first-line width of a mode counts from the name", "nbmode(MODE aaaa bbbb cc)\n",
-       "nbmode(MODE\n    aaaa\n    bbbb\n    cc\n)\n", settings_with_width(20)},
-      {"the first line of a mode that fits", "nbmode(MODE aaa bbb cccccccccccc)\n",
-       "nbmode(MODE aaa bbb\n    cccccccccccc\n)\n", settings_with_width(20)},
-  });
+TEST_F(FormatterCommand, NoBreakFirstArgument) {
+  // First line after the parenthesis, closing on its own line.
+  VERIFY_FORMAT("nb(aaaa bbbb cccc\n    dddd\n)\n", "nb(aaaa bbbb cccc dddd)\n", settings_with_width(20));
+  // A first comment line is written as without the flag.
+  VERIFY_FORMAT("nb(\n    # c\n    x y\n)\n", "nb(\n# c\n x y)\n");
+  // With a comment after the parenthesis as without the flag.
+  VERIFY_FORMAT("nb(  # c\n    x y\n)\n", "nb( # c\n x y)\n");
+  // One short line: the closing parenthesis follows.
+  VERIFY_FORMAT("nb\n(x)\n", "nb\n(x)\n", settings_with_width(5));
+  // The first-line width of a mode counts from the name.
+  VERIFY_FORMAT("nbmode(MODE\n    aaaa\n    bbbb\n    cc\n)\n", "nbmode(MODE aaaa bbbb cc)\n", settings_with_width(20));
+  // The first line of a mode that fits.
+  VERIFY_FORMAT("nbmode(MODE aaa bbb\n    cccccccccccc\n)\n", "nbmode(MODE aaa bbb cccccccccccc)\n",
+                settings_with_width(20));
 }
 
-TEST(FormatterCommand, MalformedInput) {
-  verify_format({
-      {"an unclosed parenthesis is closed", "foo(a b", "foo(a b)"},
-      {"an unclosed parenthesis over lines", "foo(a\n  b # c\n", "foo(\n    a b  # c\n)"},
-      {"a stray token in the place of the name", "\"q\"(a b)\n", "\"q\"(a b)\n"},
-      {"an error token inside", "foo(a ] b)\n", "foo(a ] b)\n"},
-      {"a nested parenthesis left open is closed before the command's own", "foo(a (b\n", "foo(a (b))"},
-      {"several nested parentheses left open", "foo(a ((b (\n", "foo(a ((b ())))"},
-      {"a closed nested parenthesis in an unclosed command", "foo(a (b)", "foo(a (b))"},
-      {"the added parentheses come before the comments after the last argument",
-       "foo(a (b # c\n# d\n", "foo(\n    a (b)  # c\n    # d\n)"},
-      {"an unclosed quote swallows nothing: the command stays as written", "foo(a \"b (\n", "foo(a \"b (\n"},
-      {"a cut-off command in a block: its lines start at the block indentation", "if(A)\n  set(a  \n      b [[x\n",
-       "if (A)\n    set(a\n    b [[x\n"},
-      {"a bracket that is closed is no cut-off", "foo(a [=[x]=]", "foo(a [=[x]=])"},
-      {"nor is a bracket comment that is closed", "foo(a #[[x]]", "foo(\n    a  #[[x]]\n)"},
-  });
+TEST_F(FormatterCommand, MalformedInput) {
+  // An unclosed parenthesis is closed.
+  VERIFY_FORMAT("foo(a b)", "foo(a b");
+  // An unclosed parenthesis over lines.
+  VERIFY_FORMAT("foo(\n    a b  # c\n)", "foo(a\n  b # c\n");
+  // A stray token in the place of the name.
+  VERIFY_FORMAT("\"q\"(a b)\n", "\"q\"(a b)\n");
+  // An error token inside.
+  VERIFY_FORMAT("foo(a ] b)\n", "foo(a ] b)\n");
+  // A nested parenthesis left open is closed before the command's own.
+  VERIFY_FORMAT("foo(a (b))", "foo(a (b\n");
+  // Several nested parentheses left open.
+  VERIFY_FORMAT("foo(a ((b ())))", "foo(a ((b (\n");
+  // A closed nested parenthesis in an unclosed command.
+  VERIFY_FORMAT("foo(a (b))", "foo(a (b)");
+  // The added parentheses come before the comments after the last argument.
+  VERIFY_FORMAT("foo(\n    a (b)  # c\n    # d\n)", "foo(a (b # c\n# d\n");
+  // An unclosed quote swallows nothing: the command stays as written.
+  VERIFY_FORMAT("foo(a \"b (\n", "foo(a \"b (\n");
+  // A cut-off command in a block: its lines start at the block indentation.
+  VERIFY_FORMAT("if (A)\n    set(a\n    b [[x\n", "if(A)\n  set(a  \n      b [[x\n");
+  // A bracket that is closed is no cut-off.
+  VERIFY_FORMAT("foo(a [=[x]=])", "foo(a [=[x]=]");
+  // Nor is a bracket comment that is closed.
+  VERIFY_FORMAT("foo(\n    a  #[[x]]\n)", "foo(a #[[x]]");
 }
 
-TEST(FormatterCommand, ArgumentsStayWhole) {
-  verify_format({
-      {"an escaped parenthesis does not glue the next argument", "foo(a\\( b)\n", "foo(a\\( b)\n"},
-      {"an escaped parenthesis in a packed layout", "foo(a\\( b\\( c)\n", "foo(\n    a\\( b\\(\n    c\n)\n",
-       settings_with_width(11)},
-      {"a make variable stays in its argument", "act(x COMMAND $(MAKE) -C sub)\n", "act(x COMMAND $(MAKE) -C sub)\n"},
-      {"a make variable inside an argument", "foo(a$(B)c $(C)$(D) $())\n", "foo(a$(B)c $(C)$(D) $())\n"},
-      {"a make variable in a command line laid out on lines",
-       "act(COMMAND $(MAKE) -j4 all install DEPENDS x)\n",
-       "act(\n    COMMAND\n        $(MAKE) -j4 all\n        install\n    DEPENDS x\n)\n", settings_with_width(20)},
-      {"an escaped dollar is no make variable", "foo(\\$(B))\n", "foo(\\$ (B))\n"},
-      {"a parenthesis after a separated dollar", "foo($ (B))\n", "foo($ (B))\n"},
-      {"not a make variable name", "foo($(A B) $(A-B))\n", "foo($ (A B) $ (A-B))\n"},
-  });
+TEST_F(FormatterCommand, ArgumentsStayWhole) {
+  // An escaped parenthesis does not glue the next argument.
+  VERIFY_FORMAT("foo(a\\( b)\n", "foo(a\\( b)\n");
+  // An escaped parenthesis in a packed layout.
+  VERIFY_FORMAT("foo(\n    a\\( b\\(\n    c\n)\n", "foo(a\\( b\\( c)\n", settings_with_width(11));
+  // A make variable stays in its argument.
+  VERIFY_FORMAT("act(x COMMAND $(MAKE) -C sub)\n", "act(x COMMAND $(MAKE) -C sub)\n");
+  // A make variable inside an argument.
+  VERIFY_FORMAT("foo(a$(B)c $(C)$(D) $())\n", "foo(a$(B)c $(C)$(D) $())\n");
+  // A make variable in a command line laid out on lines.
+  VERIFY_FORMAT("act(\n    COMMAND\n        $(MAKE) -j4 all\n        install\n    DEPENDS x\n)\n",
+                "act(COMMAND $(MAKE) -j4 all install DEPENDS x)\n", settings_with_width(20));
+  // An escaped dollar is no make variable.
+  VERIFY_FORMAT("foo(\\$ (B))\n", "foo(\\$(B))\n");
+  // A parenthesis after a separated dollar.
+  VERIFY_FORMAT("foo($ (B))\n", "foo($ (B))\n");
+  // Not a make variable name.
+  VERIFY_FORMAT("foo($ (A B) $ (A-B))\n", "foo($(A B) $(A-B))\n");
 }
 
-TEST(FormatterCommand, Items) {
+TEST_F(FormatterCommand, Items) {
   SyntaxTree tree = parse_text("foo(a\"b\" (c)\n  # own\n  d # tail\n $(M)x)");
   std::vector<Item> items = command_items(*CommandNode::cast(tree.root().child(0).as_node()));
   ASSERT_EQ(items.size(), 8u);

@@ -12,17 +12,22 @@
 // keeps its input, and checks the result against expected.cmake; it checks that the
 // output has the input's arguments, comments and parentheses in the same order, and
 // that one pass over expected.cmake leaves it unchanged.
+//
+// Each folder is the test FormatterGolden.<folder>. A difference is reported with the
+// line of expected.cmake where it starts. With DRUX_UPDATE_EXPECTED=1 a case whose
+// output differs rewrites its expected.cmake instead (see case_folders.hpp); the
+// other checks then run against the new file.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_folders.hpp"
 #include "format_text.hpp"
 #include "subsequence.hpp"
 #include "builtin_schemas/builtin_schemas.hpp"
@@ -36,14 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct CaseSettings {
   LayoutSettings format;
   SchemaRegistry registry;
@@ -51,8 +48,8 @@ struct CaseSettings {
 
 CaseSettings read_settings(const fs::path& dir) {
   CaseSettings settings;
-  if (std::optional<std::string> text = read_file(dir / "settings")) {
-    std::istringstream lines(*text);
+  if (fs::exists(dir / "settings")) {
+    std::istringstream lines(testing::read_file(dir / "settings"));
     std::string line;
     while (std::getline(lines, line)) {
       if (line.empty() || line.front() == '#') continue;
@@ -128,40 +125,43 @@ bool is_subsequence_but_closing_parens(const std::vector<std::string>& part, con
   return testing::is_subsequence_except(part, whole, "R_PAREN )");
 }
 
-TEST(FormatterGolden, Cases) {
-  fs::path root = fs::path(DRUX_TEST_DATA_DIR) / "format";
-  std::vector<fs::path> dirs;
-  for (const fs::directory_entry& entry : fs::directory_iterator(root))
-    if (entry.is_directory()) dirs.push_back(entry.path());
-  std::sort(dirs.begin(), dirs.end());
-  ASSERT_FALSE(dirs.empty()) << "no cases under " << root;
+/// Formats the case in `dir` and checks the output, its tokens and its stability.
+void run_case(const fs::path& dir) {
+  ASSERT_TRUE(fs::exists(dir / "input.cmake") && fs::exists(dir / "expected.cmake"))
+      << "input.cmake or expected.cmake missing";
+  std::string input = testing::read_file(dir / "input.cmake");
+  CaseSettings settings = read_settings(dir);
 
-  for (const fs::path& dir : dirs) {
-    SCOPED_TRACE("case " + dir.filename().string());
-    std::optional<std::string> input = read_file(dir / "input.cmake");
-    std::optional<std::string> expected = read_file(dir / "expected.cmake");
-    ASSERT_TRUE(input && expected) << "input.cmake or expected.cmake missing";
-    CaseSettings settings = read_settings(dir);
+  std::string output = testing::format_text_to_fixed_point(input, settings.format, settings.registry);
+  testing::expect_file(dir / "expected.cmake", output, "the formatted input differs from expected.cmake");
+  std::string expected = testing::read_file(dir / "expected.cmake");
 
-    std::string output = testing::format_text_to_fixed_point(*input, settings.format, settings.registry);
-    EXPECT_EQ(output, *expected);
-
-    Tokens before = tokens_of(*input);
-    Tokens after = tokens_of(output);
-    if (fs::exists(dir / "token_changes")) {
-      EXPECT_NE(before.all, after.all) << "marked token_changes, but the tokens are unchanged";
-      EXPECT_TRUE(is_subsequence_but_closing_parens(before.others, after.others));
-      std::sort(before.comments.begin(), before.comments.end());
-      std::sort(after.comments.begin(), after.comments.end());
-      EXPECT_EQ(before.comments, after.comments);
-    } else {
-      EXPECT_EQ(before.all, after.all) << "the arguments, comments or parentheses changed";
-    }
-
-    EXPECT_EQ(testing::format_text(*expected, settings.format, settings.registry), *expected)
-        << "one pass over the expected output changed it";
+  Tokens before = tokens_of(input);
+  Tokens after = tokens_of(output);
+  if (fs::exists(dir / "token_changes")) {
+    EXPECT_NE(before.all, after.all) << "marked token_changes, but the tokens are unchanged";
+    EXPECT_TRUE(is_subsequence_but_closing_parens(before.others, after.others));
+    std::sort(before.comments.begin(), before.comments.end());
+    std::sort(after.comments.begin(), after.comments.end());
+    EXPECT_EQ(before.comments, after.comments);
+  } else {
+    EXPECT_EQ(before.all, after.all) << "the arguments, comments or parentheses changed";
   }
+
+  testing::expect_text_of_file(dir / "expected.cmake", expected,
+                               testing::format_text(expected, settings.format, settings.registry),
+                               "one pass over the expected output changed it");
 }
+
+[[maybe_unused]] const bool registered = [] {
+  fs::path root = fs::path(DRUX_TEST_DATA_DIR) / "format";
+  std::vector<std::string> cases;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
+    if (entry.is_directory()) cases.push_back(entry.path().filename().string());
+  std::sort(cases.begin(), cases.end());
+  return testing::register_folder_cases("FormatterGolden", root, cases, run_case);
+}();
 
 }  // namespace
 }  // namespace drux

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,16 +11,14 @@
 namespace drux {
 namespace {
 
-using R = LexResult;
-
 struct Lexed {
-  R result;
+  SyntaxKind kind;
   std::string text;
   friend bool operator==(const Lexed&, const Lexed&) = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Lexed& lexed) {
-  os << static_cast<int>(lexed.result) << ":\"";
+  os << kind_name(lexed.kind) << ":\"";
   for (unsigned char c : lexed.text) {
     if (c < 0x20 || c >= 0x7F) {
       os << "\\x" << std::hex << static_cast<int>(c) << std::dec;
@@ -33,8 +32,7 @@ std::ostream& operator<<(std::ostream& os, const Lexed& lexed) {
 std::vector<Lexed> lex_all(std::string_view text) {
   std::vector<Lexed> out;
   Lexer lexer(text);
-  for (R result = lexer.next(); result != R::END; result = lexer.next())
-    out.push_back({result, std::string(lexer.token_text())});
+  while (std::optional<SyntaxKind> kind = lexer.next()) out.push_back({*kind, std::string(lexer.token_text())});
   return out;
 }
 
@@ -51,14 +49,14 @@ void run_cases(const std::vector<Case>& cases) {
   }
 }
 
-const R WS = R::WHITESPACE;
-const R COMMENT = R::COMMENT;
-const R BRACKET = R::BRACKET_ARGUMENT;
-const R LP = R::L_PAREN;
-const R RP = R::R_PAREN;
-const R QUOTED = R::QUOTED_ARGUMENT;
-const R UNQ = R::UNQUOTED_ARGUMENT;
-const R ERR = R::ERROR_SPAN;
+const SyntaxKind WS = SyntaxKind::WHITESPACE;
+const SyntaxKind COMMENT = SyntaxKind::COMMENT;
+const SyntaxKind BRACKET = SyntaxKind::BRACKET_ARGUMENT;
+const SyntaxKind LP = SyntaxKind::L_PAREN;
+const SyntaxKind RP = SyntaxKind::R_PAREN;
+const SyntaxKind QUOTED = SyntaxKind::QUOTED_ARGUMENT;
+const SyntaxKind UNQ = SyntaxKind::UNQUOTED_ARGUMENT;
+const SyntaxKind ERR = SyntaxKind::ERROR;
 
 TEST(Lexer, BasicTokensAndWhitespace) {
   run_cases({
@@ -105,6 +103,12 @@ TEST(Lexer, WhiteSpaceCharactersOutsideTheRunAreOneCharacterErrors) {
     SCOPED_TRACE(testing::Message() << (Lexed{UNQ, text}));
     EXPECT_EQ(lex_all(text), (std::vector<Lexed>{{UNQ, text}}));
   }
+  // Runs of several such characters, white space between them.
+  run_cases({
+      {__LINE__, "\xC3\xA9\x01\xC3\xBC\xC2\xA0x\xE2\x80\x8B\xE3\x80\x80",
+       {{UNQ, "\xC3\xA9\x01\xC3\xBC"}, {ERR, "\xC2\xA0"}, {UNQ, "x\xE2\x80\x8B"}, {ERR, "\xE3\x80\x80"}}},
+      {__LINE__, "a\\\xC2\xA0\xC3\xA9\f(", {{UNQ, "a\\\xC2\xA0\xC3\xA9"}, {ERR, "\f"}, {LP, "("}}},
+  });
 }
 
 TEST(Lexer, ByteOrderMarkIsAnArgumentCharacter) {
@@ -192,22 +196,22 @@ TEST(Lexer, UnquotedEscapes) {
 
 TEST(Lexer, OffsetsAndEndMark) {
   Lexer lexer("ab (");
-  EXPECT_EQ(lexer.lex(), R::UNQUOTED_ARGUMENT);
+  EXPECT_EQ(lexer.lex(), SyntaxKind::UNQUOTED_ARGUMENT);
   EXPECT_EQ(lexer.start(), 0u);
   EXPECT_EQ(lexer.end(), 2u);
   // Scanning again from a chosen start.
   lexer.set_start(1);
-  EXPECT_EQ(lexer.lex(), R::UNQUOTED_ARGUMENT);
+  EXPECT_EQ(lexer.lex(), SyntaxKind::UNQUOTED_ARGUMENT);
   EXPECT_EQ(lexer.token_text(), "b");
-  EXPECT_EQ(lexer.next(), R::WHITESPACE);
-  EXPECT_EQ(lexer.next(), R::L_PAREN);
+  EXPECT_EQ(lexer.next(), SyntaxKind::WHITESPACE);
+  EXPECT_EQ(lexer.next(), SyntaxKind::L_PAREN);
   EXPECT_EQ(lexer.end(), 4u);
-  EXPECT_EQ(lexer.next(), R::END);
+  EXPECT_EQ(lexer.next(), std::nullopt);
   EXPECT_EQ(lexer.end(), 4u);
-  EXPECT_EQ(lexer.next(), R::END);
+  EXPECT_EQ(lexer.next(), std::nullopt);
 
   Lexer empty("");
-  EXPECT_EQ(empty.lex(), R::END);
+  EXPECT_EQ(empty.lex(), std::nullopt);
   EXPECT_EQ(empty.end(), 0u);
 }
 
@@ -229,6 +233,11 @@ TEST(Lexer, BytesThatStartNoCharacterAreErrorsOfOneByte) {
       {__LINE__, "\xC2", {{ERR, "\xC2"}}},
       {__LINE__, "\\\x80", {{ERR, "\\"}, {ERR, "\x80"}}},
       {__LINE__, "\"\xFF\"", {{QUOTED, "\"\xFF\""}}},
+      {__LINE__, "a\xE3\x80", {{UNQ, "a"}, {ERR, "\xE3"}, {ERR, "\x80"}}},
+      {__LINE__, "\xC0\x80", {{ERR, "\xC0"}, {ERR, "\x80"}}},
+      {__LINE__, "a\xF4\x90\x80", {{UNQ, "a"}, {ERR, "\xF4"}, {ERR, "\x90"}, {ERR, "\x80"}}},
+      // The state machine reads a surrogate's encoding as a character.
+      {__LINE__, "a\xED\xA0\x80" "b", {{UNQ, "a\xED\xA0\x80" "b"}}},
   });
 }
 
@@ -276,7 +285,7 @@ std::size_t bracket_close(std::string_view text, std::size_t after, std::size_t 
 std::vector<Lexed> reference_lex(std::string_view text) {
   std::vector<Lexed> out;
   std::size_t i = 0;
-  auto emit = [&](R kind, std::size_t end) {
+  auto emit = [&](SyntaxKind kind, std::size_t end) {
     out.push_back({kind, std::string(text.substr(i, end - i))});
     i = end;
   };
