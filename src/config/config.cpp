@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "builtin_schemas/builtin_schemas.hpp"
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 #include "schema/schema_toml.hpp"
 #include "schema/toml_document.hpp"
 
@@ -62,9 +62,8 @@ std::optional<toml::table> read_config_document(const std::filesystem::path& pat
   if (!path_exists(path.string())) return std::nullopt;
   // Only a regular file of a sane size: a FIFO would hang the run, a device feed it forever.
   auto read = read_config_file(path.string());
-  const FileSnapshot* file = std::get_if<FileSnapshot>(&read);
-  if (file == nullptr) return std::nullopt;
-  return parse_toml_document(file->text);
+  if (!read) return std::nullopt;
+  return parse_toml_document(read->text);
 }
 
 std::optional<Config> read_druxrc(const std::filesystem::path& path) {

@@ -13,7 +13,7 @@
 #include "formatter/formatter.hpp"
 #include "main/check_report.hpp"
 #include "main/commands.hpp"
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 #include "main/format_run.hpp"
 #include "main/git_discovery.hpp"
 #include "main/messages.hpp"
@@ -52,12 +52,13 @@ bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& ar
   } else if (args.in_place) {
     if (formatted != text) {
       auto written = rewrite_file(path, read.identity, formatted);
-      if (auto* error = std::get_if<IoError>(&written)) {
-        write_out(stderr, error->kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
-                                                                : messages::write_failure(path, *error));
+      if (!written) {
+        const IoError& error = written.error();
+        write_out(stderr, error.kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
+                                                               : messages::write_failure(path, error));
         ok = false;
       } else {
-        rewritten = FileSnapshot{std::move(formatted), std::get<FileIdentity>(written)};
+        rewritten = FileSnapshot{std::move(formatted), *written};
       }
     }
   } else {

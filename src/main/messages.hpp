@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 
 namespace drux::messages {
 

@@ -8,7 +8,7 @@
 
 #include "analyzer/analyzer.hpp"
 #include "main/commands.hpp"
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 #include "main/messages.hpp"
 #include "main/scan_run.hpp"
 #include "main/signal_cleanup.hpp"
@@ -71,12 +71,12 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   if (path_exists(kDruxrc)) {
     // Read as the configuration is: a FIFO or a device there is refused, not waited on.
     auto read = read_config_file(kDruxrc);
-    if (auto* error = std::get_if<IoError>(&read)) {
-      write_out(stderr, messages::read_failure(kDruxrc, *error));
+    if (!read) {
+      write_out(stderr, messages::read_failure(kDruxrc, read.error()));
       return false;
     }
-    text = std::move(std::get<FileSnapshot>(read).text);
-    read_as = std::get<FileSnapshot>(read).identity;
+    text = std::move(read->text);
+    read_as = read->identity;
   }
   auto updated = update_druxrc_document(text, registry);
   if (auto* message = std::get_if<std::string>(&updated)) {
@@ -91,8 +91,8 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   install_signal_cleanup();
   // Another change to the file since it was read is kept, not overwritten.
   auto rewritten = rewrite_file(kDruxrc, read_as, *written.text);
-  if (auto* error = std::get_if<IoError>(&rewritten)) {
-    write_out(stderr, messages::write_failure(kDruxrc, *error));
+  if (!rewritten) {
+    write_out(stderr, messages::write_failure(kDruxrc, rewritten.error()));
     return false;
   }
   return true;
@@ -111,12 +111,12 @@ bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResul
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     auto read = read_file_snapshot(path);
-    if (auto* error = std::get_if<IoError>(&read)) {
-      write_out(stderr, messages::read_failure(path, *error));
+    if (!read) {
+      write_out(stderr, messages::read_failure(path, read.error()));
       all_read = false;
       continue;
     }
-    FileSnapshot& snapshot = std::get<FileSnapshot>(read);
+    FileSnapshot& snapshot = *read;
     bool keep = i >= keep_from;
     SyntaxTree tree = parse_text(keep ? snapshot.text : std::move(snapshot.text));
     if (keep) kept.push_back(std::move(snapshot));
