@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "main/cli.hpp"
-#include "main/commands.hpp"
 #include "main/messages.hpp"
+#include "main/subcommands.hpp"
 
 namespace drux {
 

@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <string>
-#include <variant>
+#include <utility>
 
 #include "io/file_io.hpp"
-#include "main/commands.hpp"
 #include "main/messages.hpp"
+#include "main/subcommands.hpp"
 #include "parser/parser.hpp"
 #include "syntax/tree.hpp"
 

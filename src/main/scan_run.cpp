@@ -1,3 +1,5 @@
+#include "main/scan_run.hpp"
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -7,11 +9,10 @@
 #include <toml++/toml.h>
 
 #include "analyzer/analyzer.hpp"
-#include "main/commands.hpp"
 #include "io/file_io.hpp"
 #include "main/messages.hpp"
-#include "main/scan_run.hpp"
 #include "main/signal_cleanup.hpp"
+#include "main/subcommands.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_toml.hpp"
 #include "schema/toml_document.hpp"

@@ -1,23 +1,23 @@
+#include "main/format_run.hpp"
+
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "analyzer/analyzer.hpp"
 #include "config/config.hpp"
 #include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
-#include "main/check_report.hpp"
-#include "main/commands.hpp"
 #include "io/file_io.hpp"
-#include "main/format_run.hpp"
+#include "main/check_report.hpp"
 #include "main/git_discovery.hpp"
 #include "main/messages.hpp"
 #include "main/signal_cleanup.hpp"
+#include "main/subcommands.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
