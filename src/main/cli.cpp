@@ -140,7 +140,7 @@ CliCommand command_of(const CLI::App& selected, CliValues& values) {
   const std::string& name = selected.get_name();
   if (name == "parse") return std::move(values.parse);
   if (name == "format") {
-    if (!values.discover.empty()) values.format.discover = DiscoverSource::Git;
+    if (!values.discover.empty()) values.format.discover = DiscoverSource::git;
     return std::move(values.format);
   }
   return std::move(values.scan);

@@ -15,7 +15,7 @@ class App;
 
 namespace drux {
 
-enum class DiscoverSource { Git };
+enum class DiscoverSource { git };
 
 struct ParseArgs {
   std::string file;

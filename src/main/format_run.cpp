@@ -142,7 +142,7 @@ int run_format(const FormatArgs& args) {
   Config config = Config::discover();
 
   std::vector<std::string> paths = args.scan_only;
-  if (args.discover == DiscoverSource::Git) {
+  if (args.discover == DiscoverSource::git) {
     auto found = discover_git_cmake_files();
     if (auto* error = std::get_if<DiscoveryError>(&found)) {
       write_out(stderr, messages::discovery_failure(error->message));

@@ -34,7 +34,7 @@ TEST(CommandLine, ParsesValuesIntoTheRecord) {
   FormatArgs in_place_discover;
   in_place_discover.files = {"x"};
   in_place_discover.in_place = true;
-  in_place_discover.discover = DiscoverSource::Git;
+  in_place_discover.discover = DiscoverSource::git;
   FormatArgs after_separator;
   after_separator.files = {"-x", "--check"};
   after_separator.scan_only = {"a"};
