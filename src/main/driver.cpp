@@ -41,12 +41,13 @@ int finish_stdout(int status) {
 int run_main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   auto parsed = parse_command_line(args);
-  if (auto* exit = std::get_if<CliExit>(&parsed)) {
-    write_out(stdout, exit->out);
-    write_out(stderr, exit->err);
-    return finish_stdout(exit->status);
+  if (!parsed) {
+    const CliExit& exit = parsed.error();
+    write_out(stdout, exit.out);
+    write_out(stderr, exit.err);
+    return finish_stdout(exit.status);
   }
-  return finish_stdout(dispatch(std::get<Cli>(parsed)));
+  return finish_stdout(dispatch(*parsed));
 }
 
 }  // namespace drux

@@ -144,11 +144,11 @@ int run_format(const FormatArgs& args) {
   std::vector<std::string> paths = args.scan_only;
   if (args.discover == DiscoverSource::git) {
     auto found = discover_git_cmake_files();
-    if (auto* error = std::get_if<DiscoveryError>(&found)) {
-      write_out(stderr, messages::discovery_failure(error->message));
+    if (!found) {
+      write_out(stderr, messages::discovery_failure(found.error().message));
       return 1;
     }
-    auto& discovered = std::get<DiscoveredFiles>(found);
+    DiscoveredFiles& discovered = *found;
     for (const std::string& name : discovered.not_utf8) write_out(stderr, messages::discovered_name_not_utf8(name));
     paths.insert(paths.end(), std::make_move_iterator(discovered.paths.begin()),
                  std::make_move_iterator(discovered.paths.end()));
