@@ -7,6 +7,7 @@
 /// shown) returns `std::optional<T>` instead. Nothing here throws but `value()` or
 /// `error()` asked of the wrong side, which is a bug in the caller.
 
+#include <concepts>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -20,10 +21,20 @@ struct Unexpected {
   E error;
 };
 
+namespace detail {
+
 template <typename T>
 inline constexpr bool is_unexpected = false;
 template <typename E>
 inline constexpr bool is_unexpected<Unexpected<E>> = true;
+
+/// A type that a success of `Self`, holding a `T`, is made from: anything `T` can
+/// be constructed from, but neither another `Self` nor a failure.
+template <typename U, typename T, typename Self>
+concept ValueFor = std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Self> &&
+                   !is_unexpected<std::remove_cvref_t<U>>;
+
+}  // namespace detail
 
 template <typename T, typename E>
 class [[nodiscard]] Result {
@@ -32,14 +43,11 @@ class [[nodiscard]] Result {
   using error_type = E;
 
   /// A success holding `value`.
-  template <typename U = T>
-    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, Result>) &&
-             (!is_unexpected<std::remove_cvref_t<U>>)
+  template <detail::ValueFor<T, Result> U = T>
   Result(U&& value) : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
 
   /// A failure holding `failure.error`.
-  template <typename G>
-    requires std::is_constructible_v<E, G&&>
+  template <std::convertible_to<E> G>
   Result(Unexpected<G> failure) : storage_(std::in_place_index<1>, std::move(failure.error)) {}
 
   bool has_value() const noexcept { return storage_.index() == 0; }

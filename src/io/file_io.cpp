@@ -91,9 +91,7 @@ Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::u
   return read_snapshot(path, max_size, false);
 }
 
-Result<std::string, IoError> read_text_file(const std::string& path) {
-  return read_text_file(path, kMaxTextFileSize);
-}
+Result<std::string, IoError> read_text_file(const std::string& path) { return read_text_file(path, kMaxTextFileSize); }
 
 Result<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size) {
   auto read = read_snapshot(path, max_size, false);

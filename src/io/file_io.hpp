@@ -119,8 +119,7 @@ Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 /// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held until the write is done.
 ///
 /// Returns the identity of the file as written.
-Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as,
-                                           std::string_view text);
+Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text);
 
 /// Removes the temporary file that `rewrite_file` is filling, if there is one.
 /// Async-signal-safe: a handler of a signal that ends the process calls it, so that

@@ -10,7 +10,9 @@ std::string read_failure(std::string_view path, const IoError& error) {
   return fmt::format("Failed to read {}: {}\n", path, describe(error));
 }
 
-std::string parse_read_failure(const IoError& error) { return fmt::format("Failed to read file: {}\n", describe(error)); }
+std::string parse_read_failure(const IoError& error) {
+  return fmt::format("Failed to read file: {}\n", describe(error));
+}
 
 std::string write_failure(std::string_view path, const IoError& error) {
   return fmt::format("Failed to write {}: {}\n", path, describe(error));

@@ -13,6 +13,8 @@
 namespace drux {
 namespace {
 
+using Node = toml::node;
+
 bool is_date_time(const toml::node& value) { return value.is_date() || value.is_time() || value.is_date_time(); }
 
 /// Reads a record written as a table, as a date-time (which stands for a table
@@ -119,8 +121,8 @@ std::optional<ListType> list_type_named(std::string_view name, std::optional<std
 // --- The records and their fields, in declaration order ---
 
 constexpr TomlField<PositionalSpec> kPositionalFields[] = {
-    {"min", [](const toml::node& value, PositionalSpec& bounds) { return read_count64(value, bounds.min); }},
-    {"max", [](const toml::node& value, PositionalSpec& bounds) { return read_count64(value, bounds.max); }},
+    {"min", [](const Node& value, PositionalSpec& bounds) { return read_count64(value, bounds.min); }},
+    {"max", [](const Node& value, PositionalSpec& bounds) { return read_count64(value, bounds.max); }},
 };
 
 /// The table form of a list type.
@@ -130,18 +132,18 @@ struct ListTypeInput {
 };
 
 constexpr TomlField<ListTypeInput> kListTypeFields[] = {
-    {"type", [](const toml::node& value, ListTypeInput& input) { return read_text(value, input.type); }, true},
-    {"n", [](const toml::node& value, ListTypeInput& input) { return read_count8(value, input.n); }},
+    {"type", [](const Node& value, ListTypeInput& input) { return read_text(value, input.type); }, true},
+    {"n", [](const Node& value, ListTypeInput& input) { return read_count8(value, input.n); }},
 };
 
 constexpr TomlField<CompoundListKeyword> kCompoundFields[] = {
-    {"name", [](const toml::node& value, CompoundListKeyword& keyword) { return read_text(value, keyword.name); },
-     true},
-    {"headers",
-     [](const toml::node& value, CompoundListKeyword& keyword) { return read_headers(value, keyword.headers); }},
+    {"name", [](const Node& value, CompoundListKeyword& entry) { return read_text(value, entry.name); }, true},
+    {"headers", [](const Node& value, CompoundListKeyword& entry) { return read_headers(value, entry.headers); }},
     {"list_type",
-     [](const toml::node& value, CompoundListKeyword& keyword) {
-       return store(deserialize_list_type(value), keyword.list_type);
+     [](const Node& value, CompoundListKeyword& entry) {
+       std::optional<ListType> type = deserialize_list_type(value);
+       if (type) entry.list_type = *type;
+       return type.has_value();
      }},
 };
 
@@ -154,11 +156,11 @@ struct TypedKeywordInput {
 };
 
 constexpr TomlField<TypedKeywordInput> kTypedKeywordFields[] = {
-    {"name", [](const toml::node& value, TypedKeywordInput& input) { return read_text(value, input.name); }, true},
+    {"name", [](const Node& value, TypedKeywordInput& input) { return read_text(value, input.name); }, true},
     {"list_type",
-     [](const toml::node& value, TypedKeywordInput& input) { return store(deserialize_list_type(value), input.list_type); },
+     [](const Node& value, TypedKeywordInput& input) { return store(deserialize_list_type(value), input.list_type); },
      true},
-    {"n", [](const toml::node& value, TypedKeywordInput& input) { return read_count8(value, input.n); }},
+    {"n", [](const Node& value, TypedKeywordInput& input) { return read_count8(value, input.n); }},
 };
 
 /// One entry of `multi_value_keywords`: a plain keyword, or a keyword with its own
@@ -197,37 +199,39 @@ bool read_nested(const toml::node& value, OrderedMap<FunctionSchema>& out, const
 
 constexpr TomlField<SchemaInput> kSchemaFields[] = {
     {"positional",
-     [](const toml::node& value, SchemaInput& in) { return store(deserialize_positional_spec(value), in.schema.positional); }},
+     [](const Node& value, SchemaInput& in) {
+       in.schema.positional = deserialize_positional_spec(value);
+       return in.schema.positional.has_value();
+     }},
     {"no_break_first_argument",
-     [](const toml::node& value, SchemaInput& in) { return read_bool(value, in.schema.no_break_first_argument); }},
+     [](const Node& value, SchemaInput& in) { return read_bool(value, in.schema.no_break_first_argument); }},
     {"simple_keywords",
-     [](const toml::node& value, SchemaInput& in) { return read_text_list(value, in.schema.simple_keywords); }},
-    {"options", [](const toml::node& value, SchemaInput& in) { return read_text_list(value, in.schema.options); }},
+     [](const Node& value, SchemaInput& in) { return read_text_list(value, in.schema.simple_keywords); }},
+    {"options", [](const Node& value, SchemaInput& in) { return read_text_list(value, in.schema.options); }},
     {"one_value_keywords",
-     [](const toml::node& value, SchemaInput& in) { return read_text_list(value, in.schema.one_value_keywords); }},
+     [](const Node& value, SchemaInput& in) { return read_text_list(value, in.schema.one_value_keywords); }},
     {"multi_value_keywords",
-     [](const toml::node& value, SchemaInput& in) { return read_each(value, in.keywords, storing(read_keyword_entry)); },
+     [](const Node& value, SchemaInput& in) { return read_each(value, in.keywords, storing(read_keyword_entry)); },
      false,
      {"keywords", "list_keywords"}},
     {"list_keyword_types",
-     [](const toml::node& value, SchemaInput& in) {
+     [](const Node& value, SchemaInput& in) {
        return read_each(value, in.schema.list_keyword_types, storing(deserialize_list_type));
      },
      false,
      {"list_types"}},
     {"default_list_type",
-     [](const toml::node& value, SchemaInput& in) {
+     [](const Node& value, SchemaInput& in) {
        return store(deserialize_list_type(value), in.schema.default_list_type);
      }},
     {"compound_list_keywords",
-     [](const toml::node& value, SchemaInput& in) {
+     [](const Node& value, SchemaInput& in) {
        return read_each(value, in.schema.compound_list_keywords, storing(deserialize_compound_list_keyword));
      }},
-    {"modes", [](const toml::node& value, SchemaInput& in) { return read_nested(value, in.schema.modes, in); }},
+    {"modes", [](const Node& value, SchemaInput& in) { return read_nested(value, in.schema.modes, in); }},
     {"path_keywords",
-     [](const toml::node& value, SchemaInput& in) { return read_text_list(value, in.schema.path_keywords); }},
-    {"subparsers",
-     [](const toml::node& value, SchemaInput& in) { return read_nested(value, in.schema.subparsers, in); }},
+     [](const Node& value, SchemaInput& in) { return read_text_list(value, in.schema.path_keywords); }},
+    {"subparsers", [](const Node& value, SchemaInput& in) { return read_nested(value, in.schema.subparsers, in); }},
 };
 
 /// Folds the keyword entries into the record: a typed entry's list type replaces any
