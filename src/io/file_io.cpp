@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "io/posix_file.hpp"
 #include "syntax/utf8.hpp"

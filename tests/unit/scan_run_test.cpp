@@ -11,10 +11,13 @@
 #include "analyzer/analyzer.hpp"
 #include "config/config.hpp"
 #include "parser/parser.hpp"
+#include "repeated.hpp"
 #include "schema/toml_writer.hpp"
 
 namespace drux {
 namespace {
+
+using drux::testing::repeated;
 
 namespace fs = std::filesystem;
 
@@ -33,12 +36,6 @@ std::string updated_text(const std::string& text, const SchemaRegistry& registry
   if (!updated) return "error: " + updated.error();
   TomlWriteResult written = write_pretty_toml(*updated);
   return written ? *written : "serialize error: " + written.error();
-}
-
-std::string repeated(std::string_view part, std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += part;
-  return text;
 }
 
 struct UpdateCase {
@@ -78,7 +75,7 @@ TEST(DruxrcUpdate, ReplacesScannedEntriesAndKeepsTheRest) {
       {__LINE__, "x = { k" + repeated(".k", 299) + " = 1 }\n", "error: Failed to parse .druxrc as TOML table"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    SCOPED_TRACE(::testing::Message() << "case at line " << c.line);
     EXPECT_EQ(updated_text(c.druxrc, registry), c.expected);
   }
 }
