@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "builtin_schemas/builtin_schemas.hpp"
-#include "config/file_io.hpp"
-#include "schema/schema_toml.hpp"
+#include "io/file_io.hpp"
+#include "schema/schema_reader.hpp"
 #include "schema/toml_document.hpp"
+#include "schema/toml_record.hpp"
 
 namespace drux {
 namespace {
@@ -24,35 +25,29 @@ bool read_count(const toml::node& value, std::uint64_t& out) {
   return true;
 }
 
-bool read_config_field(std::size_t field, const toml::node& value, Config& config) {
-  switch (field) {
-    case 0: {
-      std::optional<IndentStyle> style = deserialize_indent_style(value);
-      if (style) config.indent_style = *style;
-      return style.has_value();
-    }
-    case 1:
-      return read_count(value, config.indent_width);
-    case 2:
-      return read_count(value, config.line_width);
-    case 3: {
-      const auto* integer = value.as_integer();
-      if (integer != nullptr) config.source_vertical_list_threshold = integer->get();
-      return integer != nullptr;
-    }
-    case 4: {
-      std::optional<SchemaRegistry> registry = deserialize_schema_registry(value);
-      if (registry) config.function_schemas = std::move(*registry);
-      return registry.has_value();
-    }
-    default:
-      return false;
-  }
-}
-
-constexpr std::string_view kConfigKeys[] = {"indent_style", "indent_width", "line_width",
-                                            "source_vertical_list_threshold", "function_schemas"};
-constexpr std::size_t kConfigFieldCount = std::size(kConfigKeys);
+/// The fields of the record in declaration order, which the array form follows.
+constexpr TomlField<Config> kConfigFields[] = {
+    {"indent_style",
+     [](const toml::node& value, Config& config) {
+       std::optional<IndentStyle> style = deserialize_indent_style(value);
+       if (style) config.indent_style = *style;
+       return style.has_value();
+     }},
+    {"indent_width", [](const toml::node& value, Config& config) { return read_count(value, config.indent_width); }},
+    {"line_width", [](const toml::node& value, Config& config) { return read_count(value, config.line_width); }},
+    {"source_vertical_list_threshold",
+     [](const toml::node& value, Config& config) {
+       const auto* integer = value.as_integer();
+       if (integer != nullptr) config.source_vertical_list_threshold = integer->get();
+       return integer != nullptr;
+     }},
+    {"function_schemas",
+     [](const toml::node& value, Config& config) {
+       std::optional<SchemaRegistry> registry = deserialize_schema_registry(value);
+       if (registry) config.function_schemas = std::move(*registry);
+       return registry.has_value();
+     }},
+};
 
 /// The TOML document in the file at `path`, or nothing when no file stands there,
 /// it cannot be read, it is not a regular file or larger than a configuration file
@@ -62,9 +57,8 @@ std::optional<toml::table> read_config_document(const std::filesystem::path& pat
   if (!path_exists(path.string())) return std::nullopt;
   // Only a regular file of a sane size: a FIFO would hang the run, a device feed it forever.
   auto read = read_config_file(path.string());
-  const FileSnapshot* file = std::get_if<FileSnapshot>(&read);
-  if (file == nullptr) return std::nullopt;
-  return parse_toml_document(file->text);
+  if (!read) return std::nullopt;
+  return parse_toml_document(read->text);
 }
 
 std::optional<Config> read_druxrc(const std::filesystem::path& path) {
@@ -104,21 +98,12 @@ std::optional<IndentStyle> deserialize_indent_style(const toml::node& value) {
 
 std::optional<Config> Config::deserialize(const toml::node& value) {
   Config config;
-  if (const toml::array* array = value.as_array()) {
-    if (array->size() > kConfigFieldCount) return std::nullopt;
-    for (std::size_t i = 0; i < array->size(); ++i)
-      if (!read_config_field(i, *array->get(i), config)) return std::nullopt;
-    return config;
-  }
-  const toml::table* table = value.as_table();
-  if (table == nullptr) return std::nullopt;
-  for (auto&& [key, entry] : *table) {
-    for (std::size_t i = 0; i < kConfigFieldCount; ++i) {
-      if (key.str() != kConfigKeys[i]) continue;
-      if (!read_config_field(i, entry, config)) return std::nullopt;
-      break;
-    }
-  }
+  bool read = false;
+  if (const toml::array* array = value.as_array())
+    read = read_record_array(*array, kConfigFields, config);
+  else if (const toml::table* table = value.as_table())
+    read = read_record_table(*table, kConfigFields, config);
+  if (!read) return std::nullopt;
   return config;
 }
 

@@ -140,7 +140,7 @@ CliCommand command_of(const CLI::App& selected, CliValues& values) {
   const std::string& name = selected.get_name();
   if (name == "parse") return std::move(values.parse);
   if (name == "format") {
-    if (!values.discover.empty()) values.format.discover = DiscoverSource::Git;
+    if (!values.discover.empty()) values.format.discover = DiscoverSource::git;
     return std::move(values.format);
   }
   return std::move(values.scan);
@@ -340,11 +340,11 @@ std::unique_ptr<CLI::App> Cli::command(const std::string& program, CliValues& va
   return app;
 }
 
-std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& args) {
+Result<Cli, CliExit> parse_command_line(const std::vector<std::string>& args) {
   std::string program = args.empty() ? std::string("drux") : file_name(args[0]);
   CliValues values;
   std::unique_ptr<CLI::App> app = Cli::command(program, values);
-  if (args.size() <= 1) return CliExit{2, "", help_of(*app, program)};
+  if (args.size() <= 1) return Unexpected(CliExit{2, "", help_of(*app, program)});
 
   // Help, version and usage errors: the first one met decides. A request is
   // answered once the arguments before it have passed the parse.
@@ -354,16 +354,16 @@ std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& ar
     CliValues ignored;
     std::unique_ptr<CLI::App> prefix_app = Cli::command(program, ignored);
     if (auto exit = parse_into(*prefix_app, program, before, ignored, false); exit && exit->status != 0)
-      return *exit;
-    if (request->help_command == nullptr) return CliExit{0, std::string(kVersionText) + "\n", ""};
-    return CliExit{0, help_of(*request->help_command, program), ""};
+      return Unexpected(std::move(*exit));
+    if (request->help_command == nullptr) return Unexpected(CliExit{0, std::string(kVersionText) + "\n", ""});
+    return Unexpected(CliExit{0, help_of(*request->help_command, program), ""});
   }
 
-  if (auto exit = parse_into(*app, program, args, values, true)) return *exit;
+  if (auto exit = parse_into(*app, program, args, values, true)) return Unexpected(std::move(*exit));
   const CLI::App& selected = selected_command(*app);
   if (selected.get_name() == "help") {
-    if (values.help_topic.empty()) return CliExit{0, help_of(*app, program), ""};
-    return CliExit{0, help_of(*app->get_subcommand(values.help_topic), program), ""};
+    if (values.help_topic.empty()) return Unexpected(CliExit{0, help_of(*app, program), ""});
+    return Unexpected(CliExit{0, help_of(*app->get_subcommand(values.help_topic), program), ""});
   }
   return Cli{command_of(selected, values)};
 }

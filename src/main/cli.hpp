@@ -9,13 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.hpp"
+
 namespace CLI {
 class App;
 }
 
 namespace drux {
 
-enum class DiscoverSource { Git };
+enum class DiscoverSource { git };
 
 struct ParseArgs {
   std::string file;
@@ -66,7 +68,8 @@ struct CliExit {
   std::string err;
 };
 
-/// Parses the process arguments (`args[0]` is the program name as invoked).
-std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& args);
+/// Parses the process arguments (`args[0]` is the program name as invoked): the
+/// subcommand to run, or the early end that the arguments ask for instead.
+Result<Cli, CliExit> parse_command_line(const std::vector<std::string>& args);
 
 }  // namespace drux

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "main/cli.hpp"
-#include "main/commands.hpp"
 #include "main/messages.hpp"
+#include "main/subcommands.hpp"
 
 namespace drux {
 
@@ -41,12 +41,13 @@ int finish_stdout(int status) {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   auto parsed = parse_command_line(args);
-  if (auto* exit = std::get_if<CliExit>(&parsed)) {
-    write_out(stdout, exit->out);
-    write_out(stderr, exit->err);
-    return finish_stdout(exit->status);
+  if (!parsed) {
+    const CliExit& exit = parsed.error();
+    write_out(stdout, exit.out);
+    write_out(stderr, exit.err);
+    return finish_stdout(exit.status);
   }
-  return finish_stdout(dispatch(std::get<Cli>(parsed)));
+  return finish_stdout(dispatch(*parsed));
 }
 
 }  // namespace

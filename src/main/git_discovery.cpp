@@ -58,14 +58,14 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
-std::variant<ProcessOutput, int> run_captured(const std::vector<std::string>& argv) {
+Result<ProcessOutput, int> run_captured(const std::vector<std::string>& argv) {
   Pipe out_pipe, err_pipe;
   // Close-on-exec keeps the pipe ends out of the child, except the copies that
   // the spawn puts on its descriptors 1 and 2.
-  if (::pipe2(out_pipe.fds, O_CLOEXEC) != 0 || ::pipe2(err_pipe.fds, O_CLOEXEC) != 0) return errno;
+  if (::pipe2(out_pipe.fds, O_CLOEXEC) != 0 || ::pipe2(err_pipe.fds, O_CLOEXEC) != 0) return Unexpected(errno);
 
   posix_spawn_file_actions_t actions;
-  if (int error = posix_spawn_file_actions_init(&actions); error != 0) return error;
+  if (int error = posix_spawn_file_actions_init(&actions); error != 0) return Unexpected(error);
   int error = posix_spawn_file_actions_adddup2(&actions, out_pipe.fds[1], 1);
   if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, err_pipe.fds[1], 2);
   if (error == 0) error = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -75,7 +75,7 @@ std::variant<ProcessOutput, int> run_captured(const std::vector<std::string>& ar
   pid_t pid = -1;
   if (error == 0) error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return error;
+  if (error != 0) return Unexpected(error);
 
   // Only the child writes now: the pipes end when it does.
   out_pipe.close_end(1);
@@ -87,9 +87,9 @@ std::variant<ProcessOutput, int> run_captured(const std::vector<std::string>& ar
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return errno;
+    if (errno != EINTR) return Unexpected(errno);
   }
-  if (drain_error != 0) return drain_error;
+  if (drain_error != 0) return Unexpected(drain_error);
   output.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return output;
 }
@@ -109,13 +109,13 @@ std::vector<std::string> select_cmake_files(std::string_view listing) {
   return paths;
 }
 
-std::variant<DiscoveredFiles, DiscoveryError> discover_git_cmake_files() {
+Result<DiscoveredFiles, DiscoveryError> discover_git_cmake_files() {
   auto run = run_captured({"git", "ls-files", "-z"});
-  if (auto* error = std::get_if<int>(&run)) return DiscoveryError{messages::git_not_started(*error)};
-  ProcessOutput& output = std::get<ProcessOutput>(run);
+  if (!run) return Unexpected(DiscoveryError{messages::git_not_started(run.error())});
+  ProcessOutput& output = *run;
   if (!output.success) {
     std::string err = utf8::decode_lossy(output.err);
-    return DiscoveryError{messages::git_failed(utf8::trim_whitespace(err))};
+    return Unexpected(DiscoveryError{messages::git_failed(utf8::trim_whitespace(err))});
   }
   DiscoveredFiles found;
   for (std::string& path : select_cmake_files(output.out)) {

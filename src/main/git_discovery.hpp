@@ -5,8 +5,9 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace drux {
 
@@ -23,7 +24,7 @@ struct ProcessOutput {
 /// output streams are collected together until the child ends, so a child that
 /// writes much to both cannot block. Returns the errno when the child cannot be
 /// started or waited for.
-std::variant<ProcessOutput, int> run_captured(const std::vector<std::string>& argv);
+Result<ProcessOutput, int> run_captured(const std::vector<std::string>& argv);
 
 /// The entries of a NUL-separated `git ls-files -z` listing that name CMake files:
 /// a last path component "CMakeLists.txt", or a name ending in ".cmake" or
@@ -47,6 +48,6 @@ struct DiscoveredFiles {
 /// does not matter; a chosen name that is not UTF-8 is passed over and reported.
 /// An entry that stands as a directory (a submodule) is no file and is left out;
 /// an entry missing from the working tree stays, so that reading it fails visibly.
-std::variant<DiscoveredFiles, DiscoveryError> discover_git_cmake_files();
+Result<DiscoveredFiles, DiscoveryError> discover_git_cmake_files();
 
 }  // namespace drux

@@ -1,46 +1,48 @@
 #include "main/messages.hpp"
 
+#include <fmt/format.h>
+
 #include "syntax/utf8.hpp"
 
 namespace drux::messages {
 
 std::string read_failure(std::string_view path, const IoError& error) {
-  return "Failed to read " + std::string(path) + ": " + describe(error) + "\n";
+  return fmt::format("Failed to read {}: {}\n", path, describe(error));
 }
 
-std::string parse_read_failure(const IoError& error) { return "Failed to read file: " + describe(error) + "\n"; }
+std::string parse_read_failure(const IoError& error) {
+  return fmt::format("Failed to read file: {}\n", describe(error));
+}
 
 std::string write_failure(std::string_view path, const IoError& error) {
-  return "Failed to write " + std::string(path) + ": " + describe(error) + "\n";
+  return fmt::format("Failed to write {}: {}\n", path, describe(error));
 }
 
 std::string stdout_write_failure(int error_number) {
-  return "Failed to write to standard output: " + describe_system_error(error_number) + "\n";
+  return fmt::format("Failed to write to standard output: {}\n", describe_system_error(error_number));
 }
 
 std::string serialize_failure(std::string_view what, std::string_view error) {
-  return "Failed to serialize " + std::string(what) + ": " + std::string(error) + "\n";
+  return fmt::format("Failed to serialize {}: {}\n", what, error);
 }
 
 std::string incomplete_schema(std::string_view name) {
-  return "warning: schema for " + std::string(name) + " may be incomplete (unresolvable variable refs)\n";
+  return fmt::format("warning: schema for {} may be incomplete (unresolvable variable refs)\n", name);
 }
 
-std::string discovery_failure(std::string_view message) {
-  return "--discover=git: " + std::string(message) + "\n";
-}
+std::string discovery_failure(std::string_view message) { return fmt::format("--discover=git: {}\n", message); }
 
 std::string discovered_name_not_utf8(std::string_view path) {
-  return "warning: --discover=git: skipping " + utf8::decode_lossy(path) + ": its name is not valid UTF-8\n";
+  return fmt::format("warning: --discover=git: skipping {}: its name is not valid UTF-8\n", utf8::decode_lossy(path));
 }
 
 std::string changed_while_formatting(std::string_view path) {
-  return std::string(path) + ": changed while being formatted\n";
+  return fmt::format("{}: changed while being formatted\n", path);
 }
 
 std::string missing_schema(std::string_view path, std::string_view name) {
-  return std::string(path) + ": command `" + std::string(name) +
-         "` formatted multi-line but has no schema (run `drux scan` to discover it)\n";
+  return fmt::format("{}: command `{}` formatted multi-line but has no schema (run `drux scan` to discover it)\n", path,
+                     name);
 }
 
 std::string_view out_of_memory() { return "drux: out of memory\n"; }
@@ -51,8 +53,10 @@ std::string druxrc_schemas_not_table() { return "function_schemas is not a TOML 
 
 std::string toml_not_read_back() { return "the written document would not read back as TOML"; }
 
-std::string git_not_started(int error_number) { return "failed to run git: " + describe_system_error(error_number); }
+std::string git_not_started(int error_number) {
+  return fmt::format("failed to run git: {}", describe_system_error(error_number));
+}
 
-std::string git_failed(std::string_view git_error) { return "git ls-files failed: " + std::string(git_error); }
+std::string git_failed(std::string_view git_error) { return fmt::format("git ls-files failed: {}", git_error); }
 
 }  // namespace drux::messages

@@ -1,12 +1,14 @@
 #pragma once
 /// The texts of the messages that drux prints on standard error, each built from
-/// its fixed template in this one place. Command-line usage errors are the one
-/// exception: cli.cpp builds them around the command-line parser's own texts.
+/// its fixed template in this one place: a format string whose "{}" fields are
+/// filled in order (the comments below name each field). Command-line usage errors
+/// are the one exception: cli.cpp builds them around the command-line parser's own
+/// texts.
 
 #include <string>
 #include <string_view>
 
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 
 namespace drux::messages {
 

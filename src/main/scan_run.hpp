@@ -1,12 +1,11 @@
 #pragma once
 /// Parts of the scan run that stand alone and are tested on their own.
 
-#include <optional>
 #include <string>
-#include <variant>
 
 #include <toml++/toml.h>
 
+#include "base/result.hpp"
 #include "schema/schema.hpp"
 
 namespace drux {
@@ -16,19 +15,12 @@ namespace drux {
 /// `options`, `one_value_keywords` and `multi_value_keywords`, replacing an entry
 /// of exactly the same name whole. Other keys and entries keep their values. On
 /// failure, the message to print (without its line feed).
-std::variant<toml::table, std::string> update_druxrc_document(const std::string& text,
-                                                              const SchemaRegistry& registry);
+Result<toml::table, std::string> update_druxrc_document(const std::string& text, const SchemaRegistry& registry);
 
-/// The text that `scan --write` stores, or the message (with its line feed) that
-/// refuses to store it.
-struct DruxrcText {
-  std::optional<std::string> text;
-  std::string message;
-};
-
-/// The updated `.druxrc` `document` in the pretty layout. A text that would not read
-/// back as a usable TOML document is refused, so the file is never replaced by one
-/// that drux cannot read.
-DruxrcText druxrc_text(const toml::table& document);
+/// The text that `scan --write` stores: the updated `.druxrc` `document` in the
+/// pretty layout. On failure, the message (with its line feed) that refuses to
+/// store it: a text that would not read back as a usable TOML document is refused,
+/// so the file is never replaced by one that drux cannot read.
+Result<std::string, std::string> druxrc_text(const toml::table& document);
 
 }  // namespace drux

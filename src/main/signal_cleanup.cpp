@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 
 namespace drux {
 namespace {

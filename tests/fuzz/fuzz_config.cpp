@@ -12,8 +12,10 @@
 #include <string_view>
 
 #include "config/config.hpp"
-#include "schema/schema_toml.hpp"
+#include "schema/schema_reader.hpp"
+#include "schema/schema_writer.hpp"
 #include "schema/toml_document.hpp"
+#include "schema/toml_writer.hpp"
 
 namespace {
 
@@ -21,20 +23,20 @@ namespace {
 /// write the same text again.
 void check_pretty_round_trip(const toml::table& document) {
   drux::TomlWriteResult written = drux::write_pretty_toml(document);
-  if (!written.text) std::abort();
-  std::optional<toml::table> back = drux::parse_toml_document(*written.text);
+  if (!written) std::abort();
+  std::optional<toml::table> back = drux::parse_toml_document(*written);
   if (!back) std::abort();
-  if (drux::write_pretty_toml(*back).text != written.text) std::abort();
+  if (drux::write_pretty_toml(*back) != written) std::abort();
 }
 
 void check_schema_round_trip(const drux::SchemaRegistry& registry) {
   drux::TomlWriteResult written = drux::write_schema_registry(registry, "function_schemas");
-  if (!written.text) std::abort();
-  std::optional<toml::table> back = drux::parse_toml_document(*written.text);
+  if (!written) std::abort();
+  std::optional<toml::table> back = drux::parse_toml_document(*written);
   if (!back) std::abort();
   std::optional<drux::SchemaRegistry> read = drux::deserialize_schema_registry(*back->get("function_schemas"));
   if (!read) std::abort();
-  if (drux::write_schema_registry(*read, "function_schemas").text != written.text) std::abort();
+  if (drux::write_schema_registry(*read, "function_schemas") != written) std::abort();
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "analyzer/analyzer.hpp"
 #include "config/config.hpp"
 #include "main/scan_run.hpp"
 #include "parser/parser.hpp"
-#include "schema/schema_toml.hpp"
+#include "schema/schema_reader.hpp"
+#include "schema/schema_writer.hpp"
 #include "schema/toml_document.hpp"
 #include "syntax/utf8.hpp"
 
@@ -36,11 +36,11 @@ bool all_utf8(const drux::SchemaRegistry& registry) {
 
 void check_scan_output(const drux::SchemaRegistry& registry, bool utf8) {
   drux::TomlWriteResult written = drux::write_schema_registry(registry, "functions");
-  if (!written.text) {
+  if (!written) {
     if (utf8) std::abort();
     return;
   }
-  std::optional<toml::table> document = drux::parse_toml_document(*written.text);
+  std::optional<toml::table> document = drux::parse_toml_document(*written);
   if (!document) std::abort();
   std::optional<drux::SchemaRegistry> back = drux::deserialize_schema_registry(*document->get("functions"));
   if (!back || *back != registry) std::abort();
@@ -48,13 +48,13 @@ void check_scan_output(const drux::SchemaRegistry& registry, bool utf8) {
 
 void check_stored_schemas(const drux::SchemaRegistry& registry, bool utf8) {
   auto updated = drux::update_druxrc_document("", registry);
-  if (!std::holds_alternative<toml::table>(updated)) std::abort();
-  drux::DruxrcText stored = drux::druxrc_text(std::get<toml::table>(updated));
-  if (!stored.text) {
+  if (!updated) std::abort();
+  auto stored = drux::druxrc_text(*updated);
+  if (!stored) {
     if (utf8) std::abort();
     return;
   }
-  std::optional<toml::table> document = drux::parse_toml_document(*stored.text);
+  std::optional<toml::table> document = drux::parse_toml_document(*stored);
   if (!document) std::abort();
   std::optional<drux::Config> config = drux::Config::deserialize(*document);
   if (!config) std::abort();

@@ -34,7 +34,7 @@ TEST(CommandLine, ParsesValuesIntoTheRecord) {
   FormatArgs in_place_discover;
   in_place_discover.files = {"x"};
   in_place_discover.in_place = true;
-  in_place_discover.discover = DiscoverSource::Git;
+  in_place_discover.discover = DiscoverSource::git;
   FormatArgs after_separator;
   after_separator.files = {"-x", "--check"};
   after_separator.scan_only = {"a"};
@@ -70,11 +70,11 @@ TEST(CommandLine, ParsesValuesIntoTheRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);
     auto result = parse_command_line(argv_of(c.args));
-    if (auto* exit = std::get_if<CliExit>(&result)) {
-      ADD_FAILURE() << "rejected with status " << exit->status << ": " << exit->err;
+    if (!result) {
+      ADD_FAILURE() << "rejected with status " << result.error().status << ": " << result.error().err;
       continue;
     }
-    EXPECT_TRUE(std::get<Cli>(result).subcommand == c.expected);
+    EXPECT_TRUE(result->subcommand == c.expected);
   }
 }
 
@@ -155,8 +155,8 @@ TEST(CommandLine, EndsWithHelpVersionOrUsageError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);
     auto result = parse_command_line(argv_of(c.args));
-    auto* exit = std::get_if<CliExit>(&result);
-    ASSERT_NE(exit, nullptr);
+    ASSERT_FALSE(result.has_value());
+    const CliExit* exit = &result.error();
     EXPECT_EQ(exit->status, c.status);
     // Help and version go to standard output; the bare call and usage errors to
     // standard error, with a usage line.
@@ -173,8 +173,8 @@ TEST(CommandLine, EndsWithHelpVersionOrUsageError) {
 
 TEST(CommandLine, UsageLinesNameTheProgramAsInvoked) {
   auto result = parse_command_line({"./bin/my-drux", "parse"});
-  ASSERT_TRUE(std::holds_alternative<CliExit>(result));
-  EXPECT_NE(std::get<CliExit>(result).err.find("Usage: my-drux parse [OPTIONS] FILE\n"), std::string::npos);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error().err.find("Usage: my-drux parse [OPTIONS] FILE\n"), std::string::npos);
 }
 
 }  // namespace

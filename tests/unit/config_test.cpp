@@ -4,10 +4,13 @@
 
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "config/config.hpp"
+#include "repeated.hpp"
 #include "temp_dir.hpp"
 
 namespace drux {
 namespace {
+
+using drux::testing::repeated;
 
 Config make_config(IndentStyle style, std::uint64_t indent, std::uint64_t width, std::int64_t threshold) {
   Config config;
@@ -164,13 +167,6 @@ TEST(ConfigDiscovery, UnusableDruxrcPathsArePassedOver) {
 }
 
 /// `count` copies of `part`.
-std::string repeated(std::string_view part, std::size_t count) {
-  std::string text;
-  text.reserve(part.size() * count);
-  for (std::size_t i = 0; i < count; ++i) text += part;
-  return text;
-}
-
 TEST(ConfigDiscovery, DeeplyNestedOrUnreadableTextIsPassedOver) {
   // Each document is passed over like text that is not TOML, so the settings of
   // pyproject.toml win; none may crash or hang the discovery.

@@ -1,4 +1,4 @@
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -13,7 +13,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,9 +40,9 @@ std::string get(const std::string& path) {
 std::optional<IoError> rewrite(const std::string& path, std::string_view text) {
   FileIdentity read_as;
   auto read = read_file_snapshot(path);
-  if (auto* snapshot = std::get_if<FileSnapshot>(&read)) read_as = snapshot->identity;
+  if (read) read_as = read->identity;
   auto written = rewrite_file(path, read_as, text);
-  if (auto* error = std::get_if<IoError>(&written)) return *error;
+  if (!written) return written.error();
   return std::nullopt;
 }
 
@@ -67,11 +66,11 @@ TEST(FileIo, DescribesSystemErrors) {
 TEST(FileIo, RefusesFilesAboveTheSizeLimit) {
   TempDir dir;
   put(dir.file("ten"), "0123456789");
-  using Result = std::variant<std::string, IoError>;
-  EXPECT_EQ(read_text_file(dir.file("ten"), 10), Result(std::string("0123456789")));
-  EXPECT_EQ(read_text_file(dir.file("ten"), 9), Result(IoError{EFBIG}));
+  using Read = Result<std::string, IoError>;
+  EXPECT_EQ(read_text_file(dir.file("ten"), 10), Read(std::string("0123456789")));
+  EXPECT_EQ(read_text_file(dir.file("ten"), 9), Read(Unexpected(IoError{EFBIG})));
   // A stream without a known size is cut off while it is read.
-  EXPECT_EQ(read_text_file("/dev/zero", 100000), Result(IoError{EFBIG}));
+  EXPECT_EQ(read_text_file("/dev/zero", 100000), Read(Unexpected(IoError{EFBIG})));
   // The real limit is one byte below 4 GiB: the tree keeps 32-bit offsets.
   EXPECT_EQ(kMaxTextFileSize, 4294967295u);
 }
@@ -199,29 +198,28 @@ TEST(Rewrite, LeavesAFileAloneThatChangedAfterItWasRead) {
     // An old time, so that an edit right after the read shows in the times too.
     fs::last_write_time(dir.file("f"), fs::file_time_type::clock::now() - std::chrono::hours(24));
     auto read = read_file_snapshot(dir.file("f"));
-    ASSERT_TRUE(std::holds_alternative<FileSnapshot>(read));
+    ASSERT_TRUE(read.has_value());
     c.change(dir);
-    auto written = rewrite_file(dir.file("f"), std::get<FileSnapshot>(read).identity, "formatted\n");
-    EXPECT_EQ(std::get_if<IoError>(&written) ? std::get<IoError>(written).kind : IoError::Kind::system,
-              IoError::Kind::changed);
+    auto written = rewrite_file(dir.file("f"), read->identity, "formatted\n");
+    EXPECT_EQ(written ? IoError::Kind::system : written.error().kind, IoError::Kind::changed);
     EXPECT_EQ(get(dir.file("f")), "edit\n");
   }
   // A file that appears where none stood when drux looked is not overwritten either.
   TempDir dir;
   put(dir.file("new"), "someone else's\n");
-  EXPECT_EQ(std::get<IoError>(rewrite_file(dir.file("new"), FileIdentity{}, "x")).kind, IoError::Kind::changed);
+  EXPECT_EQ(rewrite_file(dir.file("new"), FileIdentity{}, "x").error().kind, IoError::Kind::changed);
   EXPECT_EQ(get(dir.file("new")), "someone else's\n");
 }
 
 TEST(Rewrite, ReportsWhatTheFileIsAfterTheWrite) {
   TempDir dir;
   put(dir.file("f"), "old\n");
-  auto read = std::get<FileSnapshot>(read_file_snapshot(dir.file("f")));
+  auto read = read_file_snapshot(dir.file("f")).value();
   auto written = rewrite_file(dir.file("f"), read.identity, "new text\n");
-  ASSERT_TRUE(std::holds_alternative<FileIdentity>(written));
+  ASSERT_TRUE(written.has_value());
   // A second rewrite from the reported identity goes through: nothing else changed it.
-  EXPECT_EQ(std::get<FileIdentity>(written), std::get<FileSnapshot>(read_file_snapshot(dir.file("f"))).identity);
-  EXPECT_TRUE(std::holds_alternative<FileIdentity>(rewrite_file(dir.file("f"), std::get<FileIdentity>(written), "x")));
+  EXPECT_EQ(*written, read_file_snapshot(dir.file("f")).value().identity);
+  EXPECT_TRUE(rewrite_file(dir.file("f"), *written, "x").has_value());
   EXPECT_EQ(get(dir.file("f")), "x");
 }
 
@@ -237,12 +235,8 @@ TEST(ConfigRead, ReadsOnlyRegularFilesOfBoundedSize) {
   fs::resize_file(dir.file("huge"), kMaxConfigFileSize + 1);
   fs::create_symlink("/dev/zero", dir.file("zero"));
 
-  auto text_of = [](const std::variant<FileSnapshot, IoError>& read) {
-    return std::holds_alternative<FileSnapshot>(read) ? std::get<FileSnapshot>(read).text : "";
-  };
-  auto error_of = [](const std::variant<FileSnapshot, IoError>& read) {
-    return std::holds_alternative<IoError>(read) ? std::get<IoError>(read) : IoError{};
-  };
+  auto text_of = [](const Result<FileSnapshot, IoError>& read) { return read ? read->text : ""; };
+  auto error_of = [](const Result<FileSnapshot, IoError>& read) { return read ? IoError{} : read.error(); };
   EXPECT_EQ(text_of(read_config_file(dir.file("link"))), "line_width = 80\n");
   // A FIFO without a writer fails at once instead of waiting for one.
   EXPECT_EQ(error_of(read_config_file(dir.file("fifo"))), (IoError{0, IoError::Kind::not_regular_file}));

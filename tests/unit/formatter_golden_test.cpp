@@ -34,7 +34,7 @@
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 #include "parser/parser.hpp"
-#include "schema/schema_toml.hpp"
+#include "schema/schema_reader.hpp"
 
 namespace drux {
 namespace {

@@ -156,45 +156,45 @@ TEST(GeneratedSchemas, FixedRowsMatchExactly) {
 // Rows that take the keywords their calls are written with, including those of the
 // command that a module function passes its arguments on to.
 TEST(GeneratedSchemas, KeywordsOfForwardingAndQueryRows) {
-  enum Kind { kNone, kOption, kOneValue, kMultiValue };
+  enum class Kind { none, option, one_value, multi_value };
   struct Case {
     const char* name;
     const char* keyword;
     Kind kind;
   };
   const Case cases[] = {
-      {"find_dependency", "CONFIG", kOption},
-      {"find_dependency", "NO_MODULE", kOption},
-      {"find_dependency", "NO_DEFAULT_PATH", kOption},
-      {"find_dependency", "NO_CMAKE_FIND_ROOT_PATH", kOption},
-      {"find_dependency", "REQUIRED", kOption},
-      {"find_dependency", "REGISTRY_VIEW", kOneValue},
-      {"find_dependency", "NAMES", kMultiValue},
-      {"find_dependency", "CONFIGS", kMultiValue},
-      {"find_dependency", "HINTS", kMultiValue},
-      {"find_dependency", "PATHS", kMultiValue},
-      {"find_dependency", "PATH_SUFFIXES", kMultiValue},
-      {"find_dependency", "COMPONENTS", kMultiValue},
-      {"try_compile", "NO_LOG", kOption},
-      {"try_compile", "LOG_DESCRIPTION", kOneValue},
-      {"try_compile", "SOURCES_TYPE", kOneValue},
-      {"fetchcontent_populate", "QUIET", kOption},
-      {"fetchcontent_populate", "GIT_REPOSITORY", kOneValue},
-      {"fetchcontent_populate", "GIT_TAG", kOneValue},
-      {"fetchcontent_populate", "GIT_SHALLOW", kOneValue},
-      {"fetchcontent_populate", "URL_HASH", kOneValue},
-      {"fetchcontent_populate", "SOURCE_DIR", kOneValue},
-      {"fetchcontent_populate", "BINARY_DIR", kOneValue},
-      {"fetchcontent_populate", "SUBBUILD_DIR", kOneValue},
-      {"fetchcontent_populate", "URL", kMultiValue},
-      {"fetchcontent_populate", "GIT_SUBMODULES", kMultiValue},
-      {"fetchcontent_populate", "PATCH_COMMAND", kMultiValue},
+      {"find_dependency", "CONFIG", Kind::option},
+      {"find_dependency", "NO_MODULE", Kind::option},
+      {"find_dependency", "NO_DEFAULT_PATH", Kind::option},
+      {"find_dependency", "NO_CMAKE_FIND_ROOT_PATH", Kind::option},
+      {"find_dependency", "REQUIRED", Kind::option},
+      {"find_dependency", "REGISTRY_VIEW", Kind::one_value},
+      {"find_dependency", "NAMES", Kind::multi_value},
+      {"find_dependency", "CONFIGS", Kind::multi_value},
+      {"find_dependency", "HINTS", Kind::multi_value},
+      {"find_dependency", "PATHS", Kind::multi_value},
+      {"find_dependency", "PATH_SUFFIXES", Kind::multi_value},
+      {"find_dependency", "COMPONENTS", Kind::multi_value},
+      {"try_compile", "NO_LOG", Kind::option},
+      {"try_compile", "LOG_DESCRIPTION", Kind::one_value},
+      {"try_compile", "SOURCES_TYPE", Kind::one_value},
+      {"fetchcontent_populate", "QUIET", Kind::option},
+      {"fetchcontent_populate", "GIT_REPOSITORY", Kind::one_value},
+      {"fetchcontent_populate", "GIT_TAG", Kind::one_value},
+      {"fetchcontent_populate", "GIT_SHALLOW", Kind::one_value},
+      {"fetchcontent_populate", "URL_HASH", Kind::one_value},
+      {"fetchcontent_populate", "SOURCE_DIR", Kind::one_value},
+      {"fetchcontent_populate", "BINARY_DIR", Kind::one_value},
+      {"fetchcontent_populate", "SUBBUILD_DIR", Kind::one_value},
+      {"fetchcontent_populate", "URL", Kind::multi_value},
+      {"fetchcontent_populate", "GIT_SUBMODULES", Kind::multi_value},
+      {"fetchcontent_populate", "PATCH_COMMAND", Kind::multi_value},
       // QUERY WINDOWS_REGISTRY <key>: the word belongs to the QUERY list.
-      {"cmake_host_system_information", "WINDOWS_REGISTRY", kNone},
-      {"cmake_host_system_information", "QUERY", kMultiValue},
-      {"cmake_host_system_information", "VALUE", kOneValue},
-      {"cmake_add_fortran_subdirectory", "LINK_LIBRARIES", kMultiValue},
-      {"cmake_add_fortran_subdirectory", "LINK_LIBS", kMultiValue},
+      {"cmake_host_system_information", "WINDOWS_REGISTRY", Kind::none},
+      {"cmake_host_system_information", "QUERY", Kind::multi_value},
+      {"cmake_host_system_information", "VALUE", Kind::one_value},
+      {"cmake_add_fortran_subdirectory", "LINK_LIBRARIES", Kind::multi_value},
+      {"cmake_add_fortran_subdirectory", "LINK_LIBS", Kind::multi_value},
   };
   const SchemaMap schemas = generated_schemas();
   auto holds = [](const Words& words, const char* word) {
@@ -203,9 +203,9 @@ TEST(GeneratedSchemas, KeywordsOfForwardingAndQueryRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.keyword);
     const FunctionSchema& schema = schemas.at(c.name);
-    EXPECT_EQ(holds(schema.options, c.keyword), c.kind == kOption);
-    EXPECT_EQ(holds(schema.one_value_keywords, c.keyword), c.kind == kOneValue);
-    EXPECT_EQ(holds(schema.multi_value_keywords, c.keyword), c.kind == kMultiValue);
+    EXPECT_EQ(holds(schema.options, c.keyword), c.kind == Kind::option);
+    EXPECT_EQ(holds(schema.one_value_keywords, c.keyword), c.kind == Kind::one_value);
+    EXPECT_EQ(holds(schema.multi_value_keywords, c.keyword), c.kind == Kind::multi_value);
   }
 }
 

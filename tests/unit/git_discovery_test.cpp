@@ -52,8 +52,8 @@ TEST(RunCaptured, CollectsBothStreamsWithoutBlocking) {
   // Far more than a pipe holds, first on standard error, then on standard output:
   // reading one stream to its end before the other would never finish.
   auto run = run_captured({"sh", "-c", "head -c 1000000 /dev/zero >&2; head -c 700000 /dev/zero; exit 3"});
-  ASSERT_TRUE(std::holds_alternative<ProcessOutput>(run));
-  const auto& output = std::get<ProcessOutput>(run);
+  ASSERT_TRUE(run.has_value());
+  const auto& output = *run;
   EXPECT_FALSE(output.success);
   EXPECT_EQ(output.err.size(), 1000000u);
   EXPECT_EQ(output.out.size(), 700000u);
@@ -62,17 +62,17 @@ TEST(RunCaptured, CollectsBothStreamsWithoutBlocking) {
 TEST(RunCaptured, ReportsExitAndStartFailures) {
   // Standard input reads nothing, so cat ends at once.
   auto run = run_captured({"sh", "-c", "cat; echo done"});
-  ASSERT_TRUE(std::holds_alternative<ProcessOutput>(run));
-  EXPECT_TRUE(std::get<ProcessOutput>(run).success);
-  EXPECT_EQ(std::get<ProcessOutput>(run).out, "done\n");
+  ASSERT_TRUE(run.has_value());
+  EXPECT_TRUE(run->success);
+  EXPECT_EQ(run->out, "done\n");
 
   run = run_captured({"sh", "-c", "kill -9 $$"});
-  ASSERT_TRUE(std::holds_alternative<ProcessOutput>(run));
-  EXPECT_FALSE(std::get<ProcessOutput>(run).success);
+  ASSERT_TRUE(run.has_value());
+  EXPECT_FALSE(run->success);
 
   run = run_captured({"drux-no-such-program"});
-  ASSERT_TRUE(std::holds_alternative<int>(run));
-  EXPECT_EQ(std::get<int>(run), ENOENT);
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error(), ENOENT);
 }
 
 /// Runs each test in a fresh temporary directory as the current directory, and
@@ -110,9 +110,8 @@ class GitDiscoveryRun : public ::testing::Test {
     setenv("PATH", (bin.string() + ":" + old_path_.value_or("")).c_str(), 1);
   }
 
-  static std::string error_of(const std::variant<DiscoveredFiles, DiscoveryError>& result) {
-    auto* error = std::get_if<DiscoveryError>(&result);
-    return error ? error->message : "(no error)";
+  static std::string error_of(const Result<DiscoveredFiles, DiscoveryError>& result) {
+    return result ? "(no error)" : result.error().message;
   }
 
   fs::path dir_;
@@ -131,9 +130,9 @@ TEST_F(GitDiscoveryRun, ListsTrackedCMakeFilesOfARepository) {
   // A tracked file missing from the working tree is still listed.
   fs::remove("deleted.cmake");
   auto result = discover_git_cmake_files();
-  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
+  ASSERT_TRUE(result.has_value()) << error_of(result);
   // git lists its index in byte order of the paths.
-  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths,
+  EXPECT_EQ(result->paths,
             (Paths{"CMakeLists.txt", "cmake/Config.cmake.in", "cmake/Utils.cmake", "deleted.cmake",
                    "line\nbreak.cmake", "src/CMakeLists.txt", "with space.cmake"}));
 }
@@ -153,8 +152,8 @@ TEST_F(GitDiscoveryRun, ReportsAMissingGit) {
 TEST_F(GitDiscoveryRun, RunsGitWithTheTwoArgumentsOnly) {
   fake_git("[ \"$#:$1:$2\" = '2:ls-files:-z' ] || exit 9\nprintf 'a.cmake\\0b.txt\\0'");
   auto result = discover_git_cmake_files();
-  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
-  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths, Paths{"a.cmake"});
+  ASSERT_TRUE(result.has_value()) << error_of(result);
+  EXPECT_EQ(result->paths, Paths{"a.cmake"});
 }
 
 TEST_F(GitDiscoveryRun, TrimsAndRepairsTheErrorText) {
@@ -169,9 +168,9 @@ TEST_F(GitDiscoveryRun, TrimsAndRepairsTheErrorText) {
 TEST_F(GitDiscoveryRun, PassesOverCMakeNamesThatAreNotUtf8) {
   fake_git("printf 'a.cmake\\0notes-\\351.txt\\0caf\\351.cmake\\0\\377/CMakeLists.txt\\0b.cmake\\0'");
   auto result = discover_git_cmake_files();
-  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
-  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths, (Paths{"a.cmake", "b.cmake"}));
-  EXPECT_EQ(std::get<DiscoveredFiles>(result).not_utf8, (Paths{"caf\xE9.cmake", "\xFF/CMakeLists.txt"}));
+  ASSERT_TRUE(result.has_value()) << error_of(result);
+  EXPECT_EQ(result->paths, (Paths{"a.cmake", "b.cmake"}));
+  EXPECT_EQ(result->not_utf8, (Paths{"caf\xE9.cmake", "\xFF/CMakeLists.txt"}));
 }
 
 // A submodule is one entry, a directory in the working tree; a tracked file that
@@ -183,9 +182,9 @@ TEST_F(GitDiscoveryRun, LeavesOutEntriesThatAreDirectories) {
   fs::create_directory_symlink("real", dir_ / "linked.cmake");
   fake_git("printf 'third_party/CPM.cmake\\0linked.cmake\\0real/CMakeLists.txt\\0gone.cmake\\0'");
   auto result = discover_git_cmake_files();
-  ASSERT_TRUE(std::holds_alternative<DiscoveredFiles>(result)) << error_of(result);
-  EXPECT_EQ(std::get<DiscoveredFiles>(result).paths, (Paths{"real/CMakeLists.txt", "gone.cmake"}));
-  EXPECT_TRUE(std::get<DiscoveredFiles>(result).not_utf8.empty());
+  ASSERT_TRUE(result.has_value()) << error_of(result);
+  EXPECT_EQ(result->paths, (Paths{"real/CMakeLists.txt", "gone.cmake"}));
+  EXPECT_TRUE(result->not_utf8.empty());
 }
 
 TEST_F(GitDiscoveryRun, TreatsAGitKilledByASignalAsFailed) {

@@ -5,17 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <variant>
 
 #include <gtest/gtest.h>
 
 #include "analyzer/analyzer.hpp"
 #include "config/config.hpp"
 #include "parser/parser.hpp"
-#include "schema/schema_toml.hpp"
+#include "repeated.hpp"
+#include "schema/toml_writer.hpp"
 
 namespace drux {
 namespace {
+
+using drux::testing::repeated;
 
 namespace fs = std::filesystem;
 
@@ -31,15 +33,9 @@ FunctionSchema keywords(std::vector<std::string> options, std::vector<std::strin
 /// The updated document as written back, or the failure message.
 std::string updated_text(const std::string& text, const SchemaRegistry& registry) {
   auto updated = update_druxrc_document(text, registry);
-  if (auto* message = std::get_if<std::string>(&updated)) return "error: " + *message;
-  TomlWriteResult written = write_pretty_toml(std::get<toml::table>(updated));
-  return written.text ? *written.text : "serialize error: " + written.error;
-}
-
-std::string repeated(std::string_view part, std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += part;
-  return text;
+  if (!updated) return "error: " + updated.error();
+  TomlWriteResult written = write_pretty_toml(*updated);
+  return written ? *written : "serialize error: " + written.error();
 }
 
 struct UpdateCase {
@@ -79,7 +75,7 @@ TEST(DruxrcUpdate, ReplacesScannedEntriesAndKeepsTheRest) {
       {__LINE__, "x = { k" + repeated(".k", 299) + " = 1 }\n", "error: Failed to parse .druxrc as TOML table"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    SCOPED_TRACE(::testing::Message() << "case at line " << c.line);
     EXPECT_EQ(updated_text(c.druxrc, registry), c.expected);
   }
 }
@@ -87,8 +83,9 @@ TEST(DruxrcUpdate, ReplacesScannedEntriesAndKeepsTheRest) {
 TEST(DruxrcUpdate, StoresOnlyTextThatReadsBack) {
   toml::table plain;
   plain.insert("line_width", 80);
-  DruxrcText stored = druxrc_text(plain);
-  EXPECT_EQ(stored.text, "line_width = 80\n");
+  auto stored = druxrc_text(plain);
+  ASSERT_TRUE(stored.has_value()) << stored.error();
+  EXPECT_EQ(*stored, "line_width = 80\n");
 
   // No document read from a file is either of these; they stand for a writer that
   // went wrong.
@@ -98,15 +95,15 @@ TEST(DruxrcUpdate, StoresOnlyTextThatReadsBack) {
     outer.insert("a", std::move(deep));
     deep = std::move(outer);
   }
-  DruxrcText refused = druxrc_text(deep);
-  EXPECT_FALSE(refused.text.has_value());
-  EXPECT_EQ(refused.message, "Failed to serialize .druxrc: tables nest deeper than 128 levels\n");
+  auto refused = druxrc_text(deep);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "Failed to serialize .druxrc: tables nest deeper than 128 levels\n");
 
   toml::table bad_date;
   bad_date.insert("when", toml::date{1979, 13, 27});
   refused = druxrc_text(bad_date);
-  EXPECT_FALSE(refused.text.has_value());
-  EXPECT_EQ(refused.message, "Failed to serialize .druxrc: the written document would not read back as TOML\n");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "Failed to serialize .druxrc: the written document would not read back as TOML\n");
 }
 
 TEST(DruxrcUpdate, WrittenSchemasReadBackThroughTheConfiguration) {

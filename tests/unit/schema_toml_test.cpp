@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "schema/schema_toml.hpp"
+#include "schema/schema_reader.hpp"
+#include "schema/schema_writer.hpp"
 #include "schema/toml_document.hpp"
 
 namespace drux {
@@ -276,8 +277,8 @@ FunctionSchema scanned(std::vector<std::string> options, std::vector<std::string
 
 std::string write(const SchemaRegistry& registry) {
   TomlWriteResult result = write_schema_registry(registry, "functions");
-  EXPECT_TRUE(result.text.has_value()) << result.error;
-  return result.text.value_or("");
+  EXPECT_TRUE(result.has_value()) << result.error();
+  return result ? *result : "";
 }
 
 TEST(SchemaTomlWriter, EmptyRegistryIsItsHeaderAlone) { EXPECT_EQ(write(SchemaRegistry{}), "[functions]\n"); }
@@ -352,17 +353,17 @@ TEST(SchemaTomlWriter, TextThatIsNotUtf8CannotBeWritten) {
   SchemaRegistry registry;
   registry.schemas.emplace("f", scanned({"\xC3"}, {}, {}));
   TomlWriteResult result = write_schema_registry(registry, "functions");
-  EXPECT_FALSE(result.text.has_value());
-  EXPECT_FALSE(result.error.empty());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_FALSE(result.error().empty());
   registry.schemas.clear();
   registry.schemas.emplace("\xFF", FunctionSchema{});
-  EXPECT_FALSE(write_schema_registry(registry, "functions").text.has_value());
+  EXPECT_FALSE(write_schema_registry(registry, "functions").has_value());
 }
 
 TEST(SchemaTomlWriter, CountsBeyondTomlIntegersCannotBeWritten) {
   FunctionSchema schema;
   schema.positional = PositionalSpec{0, 9223372036854775808ULL};
-  EXPECT_FALSE(write_function_schema(schema, {"f"}).text.has_value());
+  EXPECT_FALSE(write_function_schema(schema, {"f"}).has_value());
 }
 
 TEST(SchemaTomlWriter, EverySchemaReadsBackUnchanged) {
@@ -396,10 +397,10 @@ TEST(SchemaTomlWriter, EverySchemaReadsBackUnchanged) {
   EXPECT_EQ(*read, registry) << text;
 
   TomlWriteResult one = write_function_schema(schema, {"x", "y"});
-  ASSERT_TRUE(one.text.has_value());
-  EXPECT_EQ(one.text->rfind("[x.y]\n", 0), 0u);
-  toml::table one_back = toml::parse(*one.text);
-  EXPECT_EQ(deserialize_function_schema(*one_back.at_path("x.y").node()), schema) << *one.text;
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(one->rfind("[x.y]\n", 0), 0u);
+  toml::table one_back = toml::parse(*one);
+  EXPECT_EQ(deserialize_function_schema(*one_back.at_path("x.y").node()), schema) << *one;
 }
 
 TEST(SchemaTomlWriter, NestingStopsWhereReadingWould) {
@@ -415,96 +416,8 @@ TEST(SchemaTomlWriter, NestingStopsWhereReadingWould) {
   SchemaRegistry deeper;
   deeper.schemas.emplace("f", nested_modes(62));
   TomlWriteResult result = write_schema_registry(deeper, "functions");
-  EXPECT_FALSE(result.text.has_value());
-  EXPECT_EQ(result.error, "tables nest deeper than 128 levels");
-}
-
-std::string pretty(std::string_view document) {
-  TomlWriteResult result = write_pretty_toml(toml::parse(document));
-  EXPECT_TRUE(result.text.has_value()) << result.error;
-  return result.text.value_or("");
-}
-
-TEST(PrettyToml, DruxrcLayout) {
-  EXPECT_EQ(pretty("function_schemas = {}"), "[function_schemas]\n");
-  EXPECT_EQ(pretty(""), "");
-  EXPECT_EQ(pretty(R"(# a comment
-line_width = 80
-[function_schemas.my_func]
-options = ["A", "B"]
-one_value_keywords = []
-multi_value_keywords = [ "ONE" ]
-[function_schemas.Other]
-list_keyword_types = { X = "path" }
-[function_schemas.empty]
-[aaa]
-indent_style = { tab = {} }
-)"),
-            "line_width = 80\n"
-            "\n"
-            "[aaa.indent_style.tab]\n"
-            "\n"
-            "[function_schemas.Other.list_keyword_types]\n"
-            "X = \"path\"\n"
-            "\n"
-            "[function_schemas.empty]\n"
-            "\n"
-            "[function_schemas.my_func]\n"
-            "multi_value_keywords = [\"ONE\"]\n"
-            "one_value_keywords = []\n"
-            "options = [\n"
-            "    \"A\",\n"
-            "    \"B\",\n"
-            "]\n");
-}
-
-TEST(PrettyToml, OtherValuesReadBackUnchanged) {
-  const char* document = R"(
-b = true
-f = [0.1, 100.0, 1e300, -0.0, inf, -inf, 5e-324]
-i = [-9223372036854775808, 0xFF]
-d = [1979-05-27T07:32:00.5-07:00, 1979-05-27, 07:32:00, 1979-05-27T07:32:00]
-s = ["it's", "a\"b\\c", "multi\nline", ""]
-nested = [[1, 2], [], [[3, 4]], [{ a = [5, 6] }, 7]]
-"odd key" = { "x.y" = 1 }
-[[points]]
-x = 1
-[points.meta]
-tag = "m"
-[[points]]
-[[points]]
-y = [1, 2]
-)";
-  toml::table original = toml::parse(document);
-  std::string text = pretty(document);
-  EXPECT_NE(text.find("[[points]]\nx = 1\n\n[points.meta]\ntag = \"m\"\n\n[[points]]\n\n[[points]]\ny = [\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("nested = [\n    [\n        1,\n        2,\n    ],\n    [],\n"), std::string::npos) << text;
-  toml::table back = toml::parse(text);
-  EXPECT_EQ(back, original) << text;
-}
-
-TEST(PrettyToml, NestingStopsWhereReadingWould) {
-  auto nested_tables = [](std::size_t depth) {
-    toml::table table;
-    for (std::size_t i = 0; i < depth; ++i) {
-      toml::table outer;
-      outer.insert("a", std::move(table));
-      table = std::move(outer);
-    }
-    return table;
-  };
-  TomlWriteResult fits = write_pretty_toml(nested_tables(128));
-  ASSERT_TRUE(fits.text.has_value());
-  std::string header = "[a";
-  for (int i = 1; i < 128; ++i) header += ".a";
-  EXPECT_EQ(*fits.text, header + "]\n");
-  EXPECT_TRUE(parse_toml_document(*fits.text).has_value());
-
-  TomlWriteResult deeper = write_pretty_toml(nested_tables(129));
-  EXPECT_FALSE(deeper.text.has_value());
-  EXPECT_EQ(deeper.error, "tables nest deeper than 128 levels");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "tables nest deeper than 128 levels");
 }
 
 }  // namespace

@@ -3,16 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "repeated.hpp"
 #include "schema/toml_document.hpp"
 
 namespace drux {
 namespace {
 
-std::string repeated(std::string_view part, std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += part;
-  return text;
-}
+using drux::testing::repeated;
 
 /// A header of `parts` parts, so the table it opens stands at depth `parts`.
 std::string header(std::size_t parts) { return "[a" + repeated(".a", parts - 1) + "]\n"; }

@@ -1,20 +1,21 @@
+#include "main/scan_run.hpp"
+
 #include <cstdio>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <toml++/toml.h>
 
 #include "analyzer/analyzer.hpp"
-#include "main/commands.hpp"
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 #include "main/messages.hpp"
-#include "main/scan_run.hpp"
 #include "main/signal_cleanup.hpp"
+#include "main/subcommands.hpp"
 #include "parser/parser.hpp"
-#include "schema/schema_toml.hpp"
+#include "schema/schema_writer.hpp"
 #include "schema/toml_document.hpp"
+#include "schema/toml_writer.hpp"
 
 namespace drux {
 namespace {
@@ -29,16 +30,15 @@ toml::array string_array(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::variant<toml::table, std::string> update_druxrc_document(const std::string& text,
-                                                              const SchemaRegistry& registry) {
+Result<toml::table, std::string> update_druxrc_document(const std::string& text, const SchemaRegistry& registry) {
   std::optional<toml::table> parsed = parse_toml_document(text);
-  if (!parsed) return messages::druxrc_not_toml();
+  if (!parsed) return Unexpected(messages::druxrc_not_toml());
   toml::table& document = *parsed;
   toml::node* schemas = document.get("function_schemas");
   if (schemas == nullptr) {
     schemas = document.insert("function_schemas", toml::table{}).first->second.as_table();
   } else if (!schemas->is_table()) {
-    return messages::druxrc_schemas_not_table();
+    return Unexpected(messages::druxrc_schemas_not_table());
   }
   toml::table& table = *schemas->as_table();
   for (const auto& [name, schema] : registry.schemas) {
@@ -52,13 +52,13 @@ std::variant<toml::table, std::string> update_druxrc_document(const std::string&
   return std::move(document);
 }
 
-DruxrcText druxrc_text(const toml::table& document) {
+Result<std::string, std::string> druxrc_text(const toml::table& document) {
   TomlWriteResult written = write_pretty_toml(document);
-  if (!written.text) return {std::nullopt, messages::serialize_failure(kDruxrc, written.error)};
+  if (!written) return Unexpected(messages::serialize_failure(kDruxrc, written.error()));
   // A file that drux could not read again would lose every setting in it in silence.
-  if (!parse_toml_document(*written.text))
-    return {std::nullopt, messages::serialize_failure(kDruxrc, messages::toml_not_read_back())};
-  return {std::move(written.text), {}};
+  if (!parse_toml_document(*written))
+    return Unexpected(messages::serialize_failure(kDruxrc, messages::toml_not_read_back()));
+  return written;
 }
 
 namespace {
@@ -71,28 +71,28 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   if (path_exists(kDruxrc)) {
     // Read as the configuration is: a FIFO or a device there is refused, not waited on.
     auto read = read_config_file(kDruxrc);
-    if (auto* error = std::get_if<IoError>(&read)) {
-      write_out(stderr, messages::read_failure(kDruxrc, *error));
+    if (!read) {
+      write_out(stderr, messages::read_failure(kDruxrc, read.error()));
       return false;
     }
-    text = std::move(std::get<FileSnapshot>(read).text);
-    read_as = std::get<FileSnapshot>(read).identity;
+    text = std::move(read->text);
+    read_as = read->identity;
   }
   auto updated = update_druxrc_document(text, registry);
-  if (auto* message = std::get_if<std::string>(&updated)) {
-    write_out(stderr, *message + "\n");
+  if (!updated) {
+    write_out(stderr, updated.error() + "\n");
     return false;
   }
-  DruxrcText written = druxrc_text(std::get<toml::table>(updated));
-  if (!written.text) {
-    write_out(stderr, written.message);
+  auto written = druxrc_text(*updated);
+  if (!written) {
+    write_out(stderr, written.error());
     return false;
   }
   install_signal_cleanup();
   // Another change to the file since it was read is kept, not overwritten.
-  auto rewritten = rewrite_file(kDruxrc, read_as, *written.text);
-  if (auto* error = std::get_if<IoError>(&rewritten)) {
-    write_out(stderr, messages::write_failure(kDruxrc, *error));
+  auto rewritten = rewrite_file(kDruxrc, read_as, *written);
+  if (!rewritten) {
+    write_out(stderr, messages::write_failure(kDruxrc, rewritten.error()));
     return false;
   }
   return true;
@@ -111,12 +111,12 @@ bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResul
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     auto read = read_file_snapshot(path);
-    if (auto* error = std::get_if<IoError>(&read)) {
-      write_out(stderr, messages::read_failure(path, *error));
+    if (!read) {
+      write_out(stderr, messages::read_failure(path, read.error()));
       all_read = false;
       continue;
     }
-    FileSnapshot& snapshot = std::get<FileSnapshot>(read);
+    FileSnapshot& snapshot = *read;
     bool keep = i >= keep_from;
     SyntaxTree tree = parse_text(keep ? snapshot.text : std::move(snapshot.text));
     if (keep) kept.push_back(std::move(snapshot));
@@ -137,11 +137,11 @@ int run_scan(const ScanArgs& args) {
 
   if (args.write) return write_schemas_to_druxrc(registry) ? 0 : 1;
   TomlWriteResult written = write_schema_registry(registry, "functions");
-  if (!written.text) {
-    write_out(stderr, messages::serialize_failure("schemas", written.error));
+  if (!written) {
+    write_out(stderr, messages::serialize_failure("schemas", written.error()));
     return 1;
   }
-  write_out(stdout, *written.text);
+  write_out(stdout, *written);
   return 0;
 }
 

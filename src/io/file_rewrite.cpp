@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "config/file_io.hpp"
-#include "config/posix_file.hpp"
+#include "io/file_io.hpp"
+#include "io/posix_file.hpp"
 
 namespace drux {
 namespace {
@@ -69,22 +69,22 @@ struct WriteTarget {
 
 /// Follows `path` link by link to the file that it finally names; `path` itself
 /// when it is not a link. A link to nothing leads to the path where its file
-/// would be created. Returns the errno of a failed lookup.
-std::variant<WriteTarget, int> resolve_write_target(const std::string& path) {
+/// would be created.
+Result<WriteTarget, IoError> resolve_write_target(const std::string& path) {
   WriteTarget target{path};
   for (int hops = 0;; ++hops) {
     if (::lstat(target.path.c_str(), &target.info) != 0) {
       if (errno == ENOENT) return target;
-      return errno;
+      return Unexpected(IoError{errno});
     }
     if (!S_ISLNK(target.info.st_mode)) {
       target.exists = true;
       return target;
     }
-    if (hops == 40) return ELOOP;
+    if (hops == 40) return Unexpected(IoError{ELOOP});
     std::string link(PATH_MAX, '\0');
     ssize_t n = ::readlink(target.path.c_str(), link.data(), link.size());
-    if (n < 0) return errno;
+    if (n < 0) return Unexpected(IoError{errno});
     link.resize(static_cast<std::size_t>(n));
     std::size_t slash = target.path.rfind('/');
     if (link.starts_with('/') || slash == std::string::npos)
@@ -239,35 +239,35 @@ bool still_the_file_read(int fd, const std::string& path, const FileIdentity& re
          posix::identity_of(open_info) == read_as;
 }
 
-IoError changed_error() { return IoError{0, IoError::Kind::changed}; }
+Unexpected<IoError> changed_error() { return Unexpected(IoError{0, IoError::Kind::changed}); }
 
-/// The replacement by a new file gave way: the file is to be written where it stands.
-struct WriteInPlace {};
+/// What a replacement by a new file left: the identity of the file as written, or
+/// nothing when the replacement gave way and the file is to be written where it
+/// stands instead.
+using Replaced = std::optional<FileIdentity>;
 
 /// Replaces `target` by a new file holding `text`. `old_fd` is the open, locked
 /// old file (with its status `old`), or -1 where no file stands yet.
-std::variant<FileIdentity, IoError, WriteInPlace> replace_by_new_file(const std::string& target, int old_fd,
-                                                                      const struct stat& old,
-                                                                      const FileIdentity& read_as,
-                                                                      std::string_view text) {
+Result<Replaced, IoError> replace_by_new_file(const std::string& target, int old_fd, const struct stat& old,
+                                              const FileIdentity& read_as, std::string_view text) {
   std::string directory = directory_of(target);
   TemporaryFile temporary(directory);
-  if (temporary.error() != 0) return IoError{temporary.error(), IoError::Kind::directory, directory};
+  if (temporary.error() != 0) return Unexpected(IoError{temporary.error(), IoError::Kind::directory, directory});
   int fd = temporary.fd();
   if (old_fd >= 0) {
     struct stat made {};
-    if (::fstat(fd, &made) != 0) return IoError{errno};
+    if (::fstat(fd, &made) != 0) return Unexpected(IoError{errno});
     // Owner first: a change of owner clears set-id bits and some attributes.
     // Keeping another user's ownership needs privileges that a normal user lacks.
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-      return WriteInPlace{};
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return IoError{errno};
-    if (!copy_attributes(old_fd, fd)) return WriteInPlace{};
+      return Replaced();
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return Unexpected(IoError{errno});
+    if (!copy_attributes(old_fd, fd)) return Replaced();
   } else if (::fchmod(fd, default_file_mode()) != 0) {
-    return IoError{errno};
+    return Unexpected(IoError{errno});
   }
-  if (int error = write_all_at(fd, text, 0); error != 0) return IoError{error};
-  if (::fsync(fd) != 0) return IoError{errno};
+  if (int error = write_all_at(fd, text, 0); error != 0) return Unexpected(IoError{error});
+  if (::fsync(fd) != 0) return Unexpected(IoError{errno});
 
   // The last look before the old file goes: an edit made meanwhile must survive.
   struct stat now {};
@@ -275,16 +275,16 @@ std::variant<FileIdentity, IoError, WriteInPlace> replace_by_new_file(const std:
   if (!unchanged) return changed_error();
   if (int error = temporary.rename_to(target); error != 0) {
     // A directory with the sticky bit lets only a file's owner replace it.
-    if (old_fd >= 0 && error == EPERM) return WriteInPlace{};
-    return IoError{error};
+    if (old_fd >= 0 && error == EPERM) return Replaced();
+    return Unexpected(IoError{error});
   }
   struct stat written {};
-  if (::fstat(fd, &written) != 0) return IoError{errno};
+  if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
   // The rename itself reaches the disk with the directory.
   posix::Descriptor directory_fd(
       posix::open_retrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory_fd.get() >= 0) ::fsync(directory_fd.get());
-  return posix::identity_of(written);
+  return Replaced(posix::identity_of(written));
 }
 
 /// Makes room for `text` in the open file of `old_size` bytes before any of its
@@ -312,61 +312,63 @@ int reserve_space(int fd, std::string_view text, std::uint64_t old_size, bool& t
 
 /// Writes `text` into the open, locked file `fd` at `path`: the space first, then
 /// the bytes, with the ending signals held until the text is on disk.
-std::variant<FileIdentity, IoError> write_where_it_stands(int fd, const std::string& path,
-                                                          const FileIdentity& read_as, std::string_view text) {
+Result<FileIdentity, IoError> write_where_it_stands(int fd, const std::string& path, const FileIdentity& read_as,
+                                                    std::string_view text) {
   HoldSignals hold;
   if (!still_the_file_read(fd, path, read_as)) return changed_error();
   std::uint64_t old_size = read_as.size;
   bool tail_written = false;
   if (text.size() > old_size) {
-    if (int error = reserve_space(fd, text, old_size, tail_written); error != 0) return IoError{error};
+    if (int error = reserve_space(fd, text, old_size, tail_written); error != 0) return Unexpected(IoError{error});
   }
   std::string_view rest = tail_written ? text.substr(0, old_size) : text;
-  if (int error = write_all_at(fd, rest, 0); error != 0) return IoError{error};
-  if (text.size() < old_size && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return IoError{errno};
-  if (::fsync(fd) != 0) return IoError{errno};
+  if (int error = write_all_at(fd, rest, 0); error != 0) return Unexpected(IoError{error});
+  if (text.size() < old_size && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+    return Unexpected(IoError{errno});
+  if (::fsync(fd) != 0) return Unexpected(IoError{errno});
   struct stat written {};
-  if (::fstat(fd, &written) != 0) return IoError{errno};
+  if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
   return posix::identity_of(written);
 }
 
 }  // namespace
 
-std::variant<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as,
-                                                 std::string_view text) {
-  if (read_as.exists && !read_as.regular) return IoError{0, IoError::Kind::not_regular_file};
+Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as,
+                                           std::string_view text) {
+  if (read_as.exists && !read_as.regular) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
   auto resolved = resolve_write_target(path);
-  if (auto* error = std::get_if<int>(&resolved)) return IoError{*error};
-  const WriteTarget& target = std::get<WriteTarget>(resolved);
+  if (!resolved) return Unexpected(resolved.error());
+  const WriteTarget& target = *resolved;
   if (!target.exists) {
     if (read_as.exists) return changed_error();
+    // With no old file there is nothing to keep, so the new file never gives way.
     auto created = replace_by_new_file(target.path, -1, target.info, read_as, text);
-    if (auto* identity = std::get_if<FileIdentity>(&created)) return *identity;
-    return std::get<IoError>(created);
+    if (!created) return Unexpected(created.error());
+    return created->value();
   }
-  if (S_ISDIR(target.info.st_mode)) return IoError{EISDIR};
-  if (!S_ISREG(target.info.st_mode)) return IoError{0, IoError::Kind::not_regular_file};
+  if (S_ISDIR(target.info.st_mode)) return Unexpected(IoError{EISDIR});
+  if (!S_ISREG(target.info.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
 
   // Opened for writing even where a rename will replace it: a file that its user
   // may not write is refused, as writing into it would be. O_NONBLOCK keeps a FIFO
   // put there meanwhile from holding the open.
   posix::Descriptor fd(posix::open_retrying(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return IoError{errno};
+  if (fd.get() < 0) return Unexpected(IoError{errno});
   struct stat old {};
-  if (::fstat(fd.get(), &old) != 0) return IoError{errno};
-  if (!S_ISREG(old.st_mode)) return IoError{0, IoError::Kind::not_regular_file};
+  if (::fstat(fd.get(), &old) != 0) return Unexpected(IoError{errno});
+  if (!S_ISREG(old.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   // Held to the end of the write: a second drux run waits, then finds the file changed.
   posix::lock_file(fd.get(), LOCK_EX);
-  if (::fstat(fd.get(), &old) != 0) return IoError{errno};
+  if (::fstat(fd.get(), &old) != 0) return Unexpected(IoError{errno});
   if (!read_as.exists || !still_the_file_read(fd.get(), target.path, read_as)) return changed_error();
 
   // A file with other names is shared: renaming a new file over one name would
   // split it from the others, so it is written where it stands.
   if (old.st_nlink == 1) {
     auto replaced = replace_by_new_file(target.path, fd.get(), old, read_as, text);
-    if (auto* identity = std::get_if<FileIdentity>(&replaced)) return *identity;
-    if (auto* error = std::get_if<IoError>(&replaced)) return std::move(*error);
+    if (!replaced) return Unexpected(std::move(replaced).error());
+    if (*replaced) return **replaced;
   }
   return write_where_it_stands(fd.get(), target.path, read_as, text);
 }

@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <string>
-#include <variant>
+#include <utility>
 
-#include "config/file_io.hpp"
-#include "main/commands.hpp"
+#include "io/file_io.hpp"
 #include "main/messages.hpp"
+#include "main/subcommands.hpp"
 #include "parser/parser.hpp"
 #include "syntax/tree.hpp"
 
@@ -12,11 +12,11 @@ namespace drux {
 
 int run_parse(const ParseArgs& args) {
   auto read = read_text_file(args.file);
-  if (auto* error = std::get_if<IoError>(&read)) {
-    write_out(stderr, messages::parse_read_failure(*error));
+  if (!read) {
+    write_out(stderr, messages::parse_read_failure(read.error()));
     return 1;
   }
-  SyntaxTree tree = parse_text(std::move(std::get<std::string>(read)));
+  SyntaxTree tree = parse_text(std::move(*read));
   std::string dump = dump_tree(tree);
   dump += '\n';
   write_out(stdout, dump);

@@ -1,23 +1,23 @@
+#include "main/format_run.hpp"
+
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "analyzer/analyzer.hpp"
 #include "config/config.hpp"
 #include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
+#include "io/file_io.hpp"
 #include "main/check_report.hpp"
-#include "main/commands.hpp"
-#include "config/file_io.hpp"
-#include "main/format_run.hpp"
 #include "main/git_discovery.hpp"
 #include "main/messages.hpp"
 #include "main/signal_cleanup.hpp"
+#include "main/subcommands.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
@@ -46,12 +46,13 @@ bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& ar
   } else if (args.in_place) {
     if (formatted != text) {
       auto written = rewrite_file(path, read.identity, formatted);
-      if (auto* error = std::get_if<IoError>(&written)) {
-        write_out(stderr, error->kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
-                                                                : messages::write_failure(path, *error));
+      if (!written) {
+        const IoError& error = written.error();
+        write_out(stderr, error.kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
+                                                               : messages::write_failure(path, error));
         ok = false;
       } else {
-        rewritten = FileSnapshot{std::move(formatted), std::get<FileIdentity>(written)};
+        rewritten = FileSnapshot{std::move(formatted), *written};
       }
     }
   } else {
@@ -135,13 +136,13 @@ int run_format(const FormatArgs& args) {
   Config config = Config::discover();
 
   std::vector<std::string> paths = args.scan_only;
-  if (args.discover == DiscoverSource::Git) {
+  if (args.discover == DiscoverSource::git) {
     auto found = discover_git_cmake_files();
-    if (auto* error = std::get_if<DiscoveryError>(&found)) {
-      write_out(stderr, messages::discovery_failure(error->message));
+    if (!found) {
+      write_out(stderr, messages::discovery_failure(found.error().message));
       return 1;
     }
-    auto& discovered = std::get<DiscoveredFiles>(found);
+    DiscoveredFiles& discovered = *found;
     for (const std::string& name : discovered.not_utf8) write_out(stderr, messages::discovered_name_not_utf8(name));
     paths.insert(paths.end(), std::make_move_iterator(discovered.paths.begin()),
                  std::make_move_iterator(discovered.paths.end()));

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 
 namespace drux::posix {
 

@@ -1,12 +1,13 @@
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "config/posix_file.hpp"
+#include "io/posix_file.hpp"
 #include "syntax/utf8.hpp"
 
 namespace drux {
@@ -34,26 +35,25 @@ int read_all(int fd, const struct stat& info, std::uint64_t max_size, std::strin
   }
 }
 
-std::variant<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64_t max_size,
-                                                  bool regular_only) {
+Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64_t max_size, bool regular_only) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0);
   posix::Descriptor fd(posix::open_retrying(path.c_str(), flags));
-  if (fd.get() < 0) return IoError{errno};
+  if (fd.get() < 0) return Unexpected(IoError{errno});
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return IoError{errno};
-  if (regular_only && S_ISDIR(info.st_mode)) return IoError{EISDIR};
-  if (regular_only && !S_ISREG(info.st_mode)) return IoError{0, IoError::Kind::not_regular_file};
+  if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
+  if (regular_only && S_ISDIR(info.st_mode)) return Unexpected(IoError{EISDIR});
+  if (regular_only && !S_ISREG(info.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
   if (S_ISREG(info.st_mode)) {
     // A rewrite in place holds an exclusive lock; the text is read before or after
     // it, never halfway through. What the file is now counts, not what it was
     // before the wait.
     posix::lock_file(fd.get(), LOCK_SH);
-    if (::fstat(fd.get(), &info) != 0) return IoError{errno};
+    if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
   }
   FileSnapshot snapshot{{}, posix::identity_of(info)};
-  if (int error = read_all(fd.get(), info, max_size, snapshot.text); error != 0) return IoError{error};
-  if (!utf8::is_valid(snapshot.text)) return IoError{0, IoError::Kind::invalid_utf8};
+  if (int error = read_all(fd.get(), info, max_size, snapshot.text); error != 0) return Unexpected(IoError{error});
+  if (!utf8::is_valid(snapshot.text)) return Unexpected(IoError{0, IoError::Kind::invalid_utf8});
   return snapshot;
 }
 
@@ -88,21 +88,19 @@ bool path_exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::variant<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size) {
+Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size) {
   return read_snapshot(path, max_size, false);
 }
 
-std::variant<std::string, IoError> read_text_file(const std::string& path) {
-  return read_text_file(path, kMaxTextFileSize);
-}
+Result<std::string, IoError> read_text_file(const std::string& path) { return read_text_file(path, kMaxTextFileSize); }
 
-std::variant<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size) {
+Result<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size) {
   auto read = read_snapshot(path, max_size, false);
-  if (auto* error = std::get_if<IoError>(&read)) return std::move(*error);
-  return std::move(std::get<FileSnapshot>(read).text);
+  if (!read) return Unexpected(std::move(read).error());
+  return std::move(read->text);
 }
 
-std::variant<FileSnapshot, IoError> read_config_file(const std::string& path) {
+Result<FileSnapshot, IoError> read_config_file(const std::string& path) {
   return read_snapshot(path, kMaxConfigFileSize, true);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analyzer/analyzer.hpp"
-#include "config/file_io.hpp"
+#include "io/file_io.hpp"
 #include "main/cli.hpp"
 
 namespace drux {

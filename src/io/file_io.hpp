@@ -1,14 +1,17 @@
 #pragma once
-/// Whole-file reading and writing. Failures are values: the caller builds the
-/// message from `describe` and decides what happens next. A file is rewritten only
-/// while it is still the file that was read, and no failure and no signal that ends
-/// the process leaves it half written or leaves a temporary file behind.
+/// The file layer: whole-file reading and the safe replacement of a file, with its
+/// permissions, owner, extended attributes and symbolic links kept. Failures are
+/// values: the caller builds the message from `describe` and decides what happens
+/// next. A file is rewritten only while it is still the file that was read, and no
+/// failure and no signal that ends the process leaves it half written or leaves a
+/// temporary file behind. This module knows nothing of CMake or TOML.
 
 #include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "base/result.hpp"
 
 namespace drux {
 
@@ -84,18 +87,17 @@ inline constexpr std::uint64_t kMaxConfigFileSize = 16u << 20;
 /// text, with the identity of what was read. A regular file is read under a shared
 /// lock, so that it is never seen halfway through a rewrite by `rewrite_file`.
 /// Anything else (a pipe, a FIFO, a device) is read as it comes, once.
-std::variant<FileSnapshot, IoError> read_file_snapshot(const std::string& path,
-                                                       std::uint64_t max_size = kMaxTextFileSize);
+Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size = kMaxTextFileSize);
 
 /// The whole file at `path` as UTF-8 text.
-std::variant<std::string, IoError> read_text_file(const std::string& path);
+Result<std::string, IoError> read_text_file(const std::string& path);
 /// The same with a lower size limit, so the limit can be tested on small files.
-std::variant<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size);
+Result<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size);
 
 /// Reads a configuration file: only a regular file (links followed) of at most
 /// `kMaxConfigFileSize` bytes. Anything else fails at once, without waiting for a
 /// FIFO's writer or reading a device: `not_regular_file`, or EFBIG.
-std::variant<FileSnapshot, IoError> read_config_file(const std::string& path);
+Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 
 /// Replaces the file at `path`, read earlier as `read_as`, by `text`. When `path`
 /// is a symbolic link, the file it points to is replaced and the link stays; where
@@ -117,8 +119,7 @@ std::variant<FileSnapshot, IoError> read_config_file(const std::string& path);
 /// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held until the write is done.
 ///
 /// Returns the identity of the file as written.
-std::variant<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as,
-                                                 std::string_view text);
+Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text);
 
 /// Removes the temporary file that `rewrite_file` is filling, if there is one.
 /// Async-signal-safe: a handler of a signal that ends the process calls it, so that
