@@ -97,8 +97,7 @@ void append_one_line(std::string& out, std::string_view name, std::string_view g
   out.push_back(')');
 }
 
-bool fits_on_one_line(const Formatter& f, std::string_view name, std::string_view gap,
-                      const std::vector<Item>& items) {
+bool fits_on_one_line(const Formatter& f, std::string_view name, std::string_view gap, const std::vector<Item>& items) {
   std::uint64_t line_width = f.settings.line_width;
   std::uint64_t indentation = f.block_indentation_size();
   auto fits = [&](std::uint64_t length) { return length <= line_width && indentation <= line_width - length; };
@@ -202,10 +201,10 @@ CommandLayout layout_command(const Formatter& f, const CommandNode& command) {
   layout.comment_after_paren = comment_after_paren;
   layout.lines = argument_lines(f, name, gap, schema, std::move(items));
   const LayoutLines& lines = layout.lines;
-  layout.first_line_after_paren = schema && schema->no_break_first_argument && !comment_after_paren &&
-                                  !lines.empty() && !lines.front().text.starts_with('#');
-  layout.close_after_first_line = layout.first_line_after_paren && lines.size() == 1 &&
-                                  lines.front().indent == 0 && !lines.front().has_comment;
+  layout.first_line_after_paren = schema && schema->no_break_first_argument && !comment_after_paren && !lines.empty() &&
+                                  !lines.front().text.starts_with('#');
+  layout.close_after_first_line =
+      layout.first_line_after_paren && lines.size() == 1 && lines.front().indent == 0 && !lines.front().has_comment;
   return layout;
 }
 
@@ -261,8 +260,6 @@ void write_command(Formatter& f, const CommandNode& command, const CommandLayout
   out.push_back(')');
 }
 
-void format_command(Formatter& f, const CommandNode& command) {
-  write_command(f, command, layout_command(f, command));
-}
+void format_command(Formatter& f, const CommandNode& command) { write_command(f, command, layout_command(f, command)); }
 
 }  // namespace drux

@@ -66,8 +66,7 @@ std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken
 
 /// Appends the command on one line to `out`: name, gap, "(", the item texts joined by
 /// `append_value` (starting from the empty text), and ")".
-void append_one_line(std::string& out, std::string_view name, std::string_view gap,
-                     const std::vector<Item>& items);
+void append_one_line(std::string& out, std::string_view name, std::string_view gap, const std::vector<Item>& items);
 
 /// True when the command that `append_one_line` writes fits the line width of
 /// `formatter` after its block indentation, which counts even when the command does

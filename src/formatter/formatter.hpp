@@ -30,8 +30,7 @@ struct Formatter {
   Formatter() = default;
   /// A formatter that lays commands out by the schemas of `registry`, which must
   /// outlive it, with `settings`.
-  Formatter(const SchemaRegistry& registry, const LayoutSettings& settings)
-      : registry(&registry), settings(settings) {}
+  Formatter(const SchemaRegistry& registry, const LayoutSettings& settings) : registry(&registry), settings(settings) {}
 
   /// The schemas that commands are laid out by. Not owned. May be null, which
   /// behaves as an empty registry.

@@ -88,10 +88,9 @@ class ItemCollector {
           break;
         }
         case SyntaxKind::L_PAREN:
-          if (std::optional<PieceIterator> close;
-              join_ && last_token_.kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
-              ends_with_unescaped_dollar(last_token_.text()) &&
-              (close = make_variable_end(i, pieces.end())).has_value()) {
+          if (std::optional<PieceIterator> close; join_ && last_token_.kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
+                                                  ends_with_unescaped_dollar(last_token_.text()) &&
+                                                  (close = make_variable_end(i, pieces.end())).has_value()) {
             // `$(NAME)` touching the "$" is part of that argument for CMake.
             std::string_view& arg_text = items[*last_arg_].text;
             arg_text = extend(arg_text, (**close).token.text());

@@ -11,8 +11,7 @@
 namespace drux::testing {
 
 /// `text` parsed and formatted in one pass with `settings` by the schemas of `registry`.
-inline std::string format_text(std::string_view text, const LayoutSettings& settings,
-                               const SchemaRegistry& registry) {
+inline std::string format_text(std::string_view text, const LayoutSettings& settings, const SchemaRegistry& registry) {
   SyntaxTree tree = parse_text(std::string(text));
   return Formatter(registry, settings).format(tree.root());
 }
