@@ -24,9 +24,7 @@ void run(benchmark::State& state, const drux::SchemaRegistry& registry) {
     std::size_t bytes = 0;
     for (const auto& text : texts) {
       drux::SyntaxTree tree = drux::parse_text(text);
-      drux::Formatter formatter;
-      formatter.registry = &registry;
-      std::string output = drux::format_to_fixed_point(formatter, tree.root());
+      std::string output = drux::format_tree(tree.root(), registry, drux::LayoutSettings{});
       bytes += output.size();
     }
     benchmark::DoNotOptimize(bytes);

@@ -9,16 +9,15 @@
 
 #include <toml++/toml.h>
 
-#include "formatter/formatter.hpp"
+#include "formatter/layout_settings.hpp"
 #include "schema/schema.hpp"
 
 namespace drux {
 
-struct Config {
-  IndentStyle indent_style = IndentStyle::space;
-  std::uint64_t indent_width = 4;
-  std::uint64_t line_width = 100;
-  std::int64_t source_vertical_list_threshold = 3;
+/// The formatter's layout settings, as the configuration fills them, and the user's
+/// schemas. The fields in declaration order: `indent_style`, `indent_width`,
+/// `line_width`, `source_vertical_list_threshold`, `function_schemas`.
+struct Config : LayoutSettings {
   SchemaRegistry function_schemas;
 
   /// Reads the record from a table of its keys, or from an array of its fields in

@@ -1,6 +1,5 @@
 #include "formatter/command_argv.hpp"
 
-#include "formatter/packing.hpp"
 #include "schema/schema.hpp"
 
 namespace drux {
@@ -88,11 +87,6 @@ std::vector<std::string> group_command_argv(std::span<const std::string_view> to
     }
   }
   return groups;
-}
-
-LayoutLines pack_command_argv(std::uint64_t indent, std::span<const std::string_view> header,
-                              std::span<const std::string_view> values, std::uint64_t width) {
-  return pack_packed_words(indent, header, group_command_argv(values), width);
 }
 
 }  // namespace drux

@@ -1,16 +1,13 @@
 #pragma once
 /// Command lines of other programs inside a command (lists of type `command_argv`):
-/// a flag stays on the line of its value and a shell redirection on the line of its
-/// target. Tokens are grouped into unbreakable groups, and the groups are packed into
-/// layout lines.
+/// their tokens are grouped into unbreakable groups, so that a flag stays on the line
+/// of its value and a shell redirection on the line of its target. Grouping knows
+/// nothing of lines; `pack_command_argv` (packing.hpp) packs the groups.
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "formatter/layout.hpp"
 
 namespace drux {
 
@@ -25,11 +22,5 @@ bool is_number(std::string_view token);
 /// Groups the tokens: a redirection with its target, a flag with its value, and every
 /// token after "--" alone.
 std::vector<std::string> group_command_argv(std::span<const std::string_view> tokens);
-
-/// The layout lines of a command line: the header and all groups on one line when they
-/// fit, otherwise the header alone and the groups filled greedily one level deeper.
-/// With an empty header the groups are filled at `indent`.
-LayoutLines pack_command_argv(std::uint64_t indent, std::span<const std::string_view> header,
-                              std::span<const std::string_view> values, std::uint64_t width);
 
 }  // namespace drux

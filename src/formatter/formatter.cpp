@@ -41,7 +41,7 @@ void Formatter::visit_node(SyntaxNode node) {
     if (is_block_close(name) && block_depth_ > 0) set_block_depth(block_depth_ - 1);
     std::size_t start = output.size();
     bool line_start = at_line_start;
-    format_command(*this, node);
+    format_command(*this, *command);
     if (written_commands_ && std::string_view(output).find('\n', start) != std::string_view::npos) {
       written_commands_->push_back(WrittenCommand{start, output.size(), block_depth_, line_start});
     }
@@ -79,14 +79,13 @@ void Formatter::emit_token(SyntaxToken token) {
   output.append(text);
 }
 
-bool Formatter::formats_to_itself(const Formatter& settings, std::string_view output,
-                                  const WrittenCommand& command) {
+bool Formatter::formats_to_itself(const Formatter& base, std::string_view output, const WrittenCommand& command) {
   std::string_view written = output.substr(command.start, command.end - command.start);
   // The command is formatted after the text before it on its output line, as in a
   // pass over the whole output: the layout measures the line that a command ends on.
   std::string_view before = output.substr(0, command.start);
   std::size_t line_feed = before.rfind('\n');
-  Formatter again = settings;
+  Formatter again = base;
   again.set_block_depth(command.block_depth);
   again.at_line_start = command.at_line_start;
   again.output.assign(line_feed == std::string_view::npos ? before : before.substr(line_feed + 1));
@@ -99,17 +98,12 @@ bool Formatter::formats_to_itself(const Formatter& settings, std::string_view ou
   SyntaxTree tree = parse_text(std::string(written.substr(indentation)));
   SyntaxNode root = tree.root();
   if (root.child_count() != 1 || !root.child(0).is_node()) return false;
-  format_command(again, root.child(0).as_node());
+  format_command(again, *CommandNode::cast(root.child(0).as_node()));
   return std::string_view(again.output).substr(line_start) == written;
 }
 
-std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root) {
-  Formatter base = settings;
-  base.output.clear();
-  base.set_block_depth(0);
-  base.at_line_start = true;
-  base.written_commands_ = nullptr;
-
+std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings) {
+  const Formatter base(registry, settings);
   Formatter first = base;
   std::vector<Formatter::WrittenCommand> written;
   first.written_commands_ = &written;
@@ -136,7 +130,7 @@ std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root) {
 }
 
 std::uint64_t Formatter::indentation_size(std::uint64_t units) const {
-  std::uint64_t unit = indent_style == IndentStyle::tab ? 1 : indent_width;
+  std::uint64_t unit = settings.indent_style == IndentStyle::tab ? 1 : settings.indent_width;
   if (unit != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit) {
     return std::numeric_limits<std::uint64_t>::max();
   }
@@ -146,7 +140,7 @@ std::uint64_t Formatter::indentation_size(std::uint64_t units) const {
 void Formatter::push_indentation(std::uint64_t units) {
   std::uint64_t size = indentation_size(units);
   if (size == 0) return;
-  output.append(static_cast<std::size_t>(size), indent_style == IndentStyle::tab ? '\t' : ' ');
+  output.append(static_cast<std::size_t>(size), settings.indent_style == IndentStyle::tab ? '\t' : ' ');
 }
 
 }  // namespace drux

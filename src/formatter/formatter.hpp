@@ -4,40 +4,45 @@
 /// the tree's tokens and the layout rules. No input is rejected: malformed text
 /// (ERROR tokens, unclosed parentheses, stray tokens) is carried into the output.
 ///
-/// The stages, each callable alone: the tree walk and the token rule (this record),
-/// `format_command` (command.hpp) with the collection of items (items.hpp),
-/// `layout_schema_args` (schema_layout.hpp), the keyword rule for commands without a
-/// schema (keyword_rule.hpp), the packing of value lists (packing.hpp) and
-/// command-line grouping (command_argv.hpp), all working on the records of layout.hpp.
+/// The entry point is `format_tree`: a tree, a registry and the layout settings
+/// (layout_settings.hpp) in, the formatted text out. The stages, each callable alone:
+/// the tree walk and the token rule (this record), `format_command` (command.hpp:
+/// `layout_command` decides how a command is written, `write_command` writes it)
+/// with the collection of items (items.hpp), `layout_schema_args`
+/// (schema_layout.hpp), the keyword rule for commands without a schema
+/// (keyword_rule.hpp), the packing of value lists (packing.hpp) and command-line
+/// grouping (command_argv.hpp), all working on the records of layout.hpp.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formatter/layout_settings.hpp"
 #include "schema/schema.hpp"
 #include "syntax/tree.hpp"
 
 namespace drux {
 
-enum class IndentStyle { space, tab };
-
-/// The state of one formatting run over one file.
+/// The state of one formatting pass over one file.
 struct Formatter {
-  /// The schemas that commands are laid out by. Not owned: it must outlive the run.
-  /// May be null, which behaves as an empty registry.
+  /// A formatter with no schemas and the default settings.
+  Formatter() = default;
+  /// A formatter that lays commands out by the schemas of `registry`, which must
+  /// outlive it, with `settings`.
+  Formatter(const SchemaRegistry& registry, const LayoutSettings& settings) : registry(&registry), settings(settings) {}
+
+  /// The schemas that commands are laid out by. Not owned. May be null, which
+  /// behaves as an empty registry.
   const SchemaRegistry* registry = nullptr;
+  LayoutSettings settings;
   /// The text written so far; only ever appended to.
   std::string output;
-  std::uint64_t indent_width = 4;
-  std::uint64_t line_width = 100;
-  std::int64_t source_vertical_list_threshold = 3;
-  IndentStyle indent_style = IndentStyle::space;
   /// The next text written begins an output line and gets the block indentation first.
   bool at_line_start = true;
 
   /// Formats the file whose ROOT node is `root` in one pass and returns the whole
-  /// text. `format_to_fixed_point` repeats it until the text stays as it is.
+  /// text. `format_tree` repeats it until the text stays as it is.
   std::string format(SyntaxNode root) &&;
 
   /// Walks one node: commands go to `format_command`, tokens to `emit_token`.
@@ -70,7 +75,7 @@ struct Formatter {
   void push_layout_indent(std::uint64_t level) { push_indentation(block_depth_ + level + 1); }
 
  private:
-  friend std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root);
+  friend std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings);
 
   /// A command whose text holds a line feed: where `visit_node` wrote it in `output`,
   /// and the block depth and line state that it was written in.
@@ -82,9 +87,9 @@ struct Formatter {
   };
 
   /// True when the command that a pass wrote at `command` in `output` is written the
-  /// same when its text is read and formatted again in the same state, with the
-  /// settings of `settings`.
-  static bool formats_to_itself(const Formatter& settings, std::string_view output, const WrittenCommand& command);
+  /// same when its text is read and formatted again in the same state, by a
+  /// formatter with the registry and settings of `base`.
+  static bool formats_to_itself(const Formatter& base, std::string_view output, const WrittenCommand& command);
 
   /// Appends `units` indentation units to `output`. Indentation is written only
   /// where a line needs it, so that a setting that no line uses cannot exhaust
@@ -97,20 +102,20 @@ struct Formatter {
   std::vector<WrittenCommand>* written_commands_ = nullptr;
 };
 
-/// The most passes that `format_to_fixed_point` makes over one text.
+/// The most passes that `format_tree` makes over one text.
 inline constexpr int kMaxFormatPasses = 8;
 
-/// Formats the file whose ROOT node is `root`, then formats the output again, and so
-/// on, until a pass returns its input unchanged or kMaxFormatPasses passes have run;
-/// returns the last pass's text. Some layout rules read where the source breaks its
-/// lines (the vertical-list rule, the comment rules), so one pass can write lines
-/// that the next pass lays out differently; repeating makes the result a text that
-/// formatting leaves as it stands. A text that is already formatted costs one pass;
-/// when only the commands that the first pass wrote over several lines could change,
-/// and each of them formats to itself, the first pass's text is the result without a
-/// second pass over the whole text. Every pass runs on a copy of `settings` (registry and layout values) with an empty
-/// output, block depth 0 and a line start.
-std::string format_to_fixed_point(const Formatter& settings, SyntaxNode root);
+/// The formatted text of the file whose ROOT node is `root`, its commands laid out by
+/// the schemas of `registry` with `settings`. It formats the file, then the output
+/// again, and so on, until a pass returns its input unchanged or kMaxFormatPasses
+/// passes have run, and returns the last pass's text. Some layout rules read where
+/// the source breaks its lines (the vertical-list rule, the comment rules), so one
+/// pass can write lines that the next pass lays out differently; repeating makes the
+/// result a text that formatting leaves as it stands. A text that is already
+/// formatted costs one pass; when only the commands that the first pass wrote over
+/// several lines could change, and each of them formats to itself, the first pass's
+/// text is the result without a second pass over the whole text.
+std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);

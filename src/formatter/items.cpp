@@ -1,6 +1,7 @@
 #include "formatter/items.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace drux {
 
@@ -20,16 +21,18 @@ bool is_make_variable_name(std::string_view text) {
   });
 }
 
-/// The index of the ")" that closes a make-variable reference whose "(" is at
-/// `open`, or 0 when the tokens from `open` on are not `(NAME)`.
-std::uint32_t make_variable_end(SyntaxNode node, std::uint32_t open, std::uint32_t end) {
-  std::uint32_t i = open + 1;
-  if (i < end && node.token_at(i).kind() == SyntaxKind::UNQUOTED_ARGUMENT) {
-    if (!is_make_variable_name(node.token_at(i).text())) return 0;
+using PieceIterator = CommandNode::Pieces::iterator;
+
+/// The ")" that closes a make-variable reference whose "(" is at `open`, or nothing
+/// when the pieces from `open` up to `end` are not `(NAME)` or `()`.
+std::optional<PieceIterator> make_variable_end(PieceIterator open, PieceIterator end) {
+  PieceIterator i = std::next(open);
+  if (i != end && (*i).token.kind() == SyntaxKind::UNQUOTED_ARGUMENT) {
+    if (!is_make_variable_name((*i).token.text())) return std::nullopt;
     ++i;
   }
-  if (i < end && node.token_at(i).kind() == SyntaxKind::R_PAREN) return i;
-  return 0;
+  if (i != end && (*i).token.kind() == SyntaxKind::R_PAREN) return i;
+  return std::nullopt;
 }
 
 /// `text` followed by `next`, which starts where `text` ends in the source.
@@ -43,20 +46,22 @@ class ItemCollector {
   std::vector<Item> items;
 
   void push_arg(std::string_view text) {
-    items.push_back(Item{Item::Arg{text, index_, line_}});
+    items.push_back(Item{.text = text, .line = line_, .index = index_});
     if (!first_arg_of_line_) first_arg_of_line_ = index_;
     last_arg_ = items.size() - 1;
     ++index_;
   }
 
-  void collect(SyntaxNode node) {
-    std::uint32_t first = node.first_token_index();
-    std::uint32_t end = first + node.token_count();
-    items.reserve(node.token_count());
-    bool name_seen = false;
-    for (std::uint32_t i = first; i < end; ++i) {
-      SyntaxToken token = node.token_at(i);
+  void collect(const CommandNode& command) {
+    CommandNode::Pieces pieces = command.args_with_trivia();
+    items.reserve(command.syntax().token_count());
+    for (PieceIterator i = pieces.begin(); i != pieces.end(); ++i) {
+      auto [token, own_paren] = *i;
       std::string_view text = token.text();
+      if (own_paren) {
+        line_start_ = false;
+        continue;
+      }
       switch (token.kind()) {
         case SyntaxKind::WHITESPACE: {
           auto feeds = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -71,57 +76,47 @@ class ItemCollector {
           break;
         }
         case SyntaxKind::COMMENT: {
-          Item::Comment comment;
-          comment.text = trim_trailing_white_space(text);
+          Item comment{.text = trim_trailing_white_space(text), .is_comment = true};
           if (!line_start_) {
-            comment.first_arg_on_line = first_arg_of_line_;
-            if (last_arg_) comment.after_arg = items[*last_arg_].arg().text;
             comment.trailing = true;
+            comment.first_arg_on_line = first_arg_of_line_;
+            if (last_arg_) comment.after_arg = items[*last_arg_].text;
           }
-          items.push_back(Item{std::move(comment)});
+          items.push_back(comment);
           line_start_ = false;
           join_ = false;
           break;
         }
         case SyntaxKind::L_PAREN:
-          if (depth_ == 0) {
-            depth_ = 1;
-          } else if (std::uint32_t close = 0;
-                     join_ && node.token_at(i - 1).kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
-                     ends_with_unescaped_dollar(node.token_at(i - 1).text()) &&
-                     (close = make_variable_end(node, i, end)) != 0) {
+          if (std::optional<PieceIterator> close; join_ && last_token_.kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
+                                                  ends_with_unescaped_dollar(last_token_.text()) &&
+                                                  (close = make_variable_end(i, pieces.end())).has_value()) {
             // `$(NAME)` touching the "$" is part of that argument for CMake.
-            std::string_view& arg_text = items[*last_arg_].arg().text;
-            arg_text = extend(arg_text, node.token_at(close).text());
-            i = close;
+            std::string_view& arg_text = items[*last_arg_].text;
+            arg_text = extend(arg_text, (**close).token.text());
+            i = *close;
           } else {
             push_arg(text);
-            ++depth_;
+            ++open_parens_;
             join_ = false;
           }
           line_start_ = false;
           break;
         case SyntaxKind::R_PAREN:
-          if (depth_ == 1) {
-            depth_ = 0;
-          } else {
-            if (depth_ > 0) --depth_;
-            push_arg(text);
-            join_ = false;
-          }
+          if (open_parens_ > 0) --open_parens_;
+          push_arg(text);
+          join_ = false;
           line_start_ = false;
           break;
         default:
-          if (token.kind() == SyntaxKind::UNQUOTED_ARGUMENT && !name_seen) {
-            name_seen = true;
-          } else if (join_) {
-            std::string_view& arg_text = items[*last_arg_].arg().text;
+          if (join_) {
+            std::string_view& arg_text = items[*last_arg_].text;
             arg_text = extend(arg_text, text);
-            join_ = true;
           } else {
             push_arg(text);
             join_ = true;
           }
+          last_token_ = token;
           line_start_ = false;
           break;
       }
@@ -135,56 +130,51 @@ class ItemCollector {
   /// after that argument then follow the added ")", as they do when the text is read
   /// again.
   void close_nested_parens() {
-    if (depth_ <= 1 || !last_arg_) return;
-    std::size_t missing = depth_ - 1;
-    const Item::Arg last = items[*last_arg_].arg();
+    if (open_parens_ == 0 || !last_arg_) return;
+    std::size_t missing = open_parens_;
+    const Item last = items[*last_arg_];
     std::size_t at = *last_arg_ + 1;
+    // Only comments follow the last argument.
     for (std::size_t i = at; i < items.size(); ++i) {
-      std::optional<std::string_view>& after_arg = items[i].comment().after_arg;
+      std::optional<std::string_view>& after_arg = items[i].after_arg;
       if (after_arg) after_arg = ")";
     }
-    std::vector<Item> closers(missing, Item{Item::Arg{")", 0, last.line}});
-    for (std::size_t k = 0; k < missing; ++k) closers[k].arg().index = last.index + 1 + k;
+    std::vector<Item> closers(missing, Item{.text = ")", .line = last.line});
+    for (std::size_t k = 0; k < missing; ++k) closers[k].index = last.index + 1 + k;
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), closers.begin(), closers.end());
-    depth_ = 1;
+    open_parens_ = 0;
   }
 
   std::uint64_t index_ = 0;
   std::optional<std::uint64_t> first_arg_of_line_;
   std::uint64_t line_ = 0;
-  std::uint64_t depth_ = 0;
+  /// The nested "(" items not closed yet.
+  std::uint64_t open_parens_ = 0;
+  /// The next argument token touches the last argument and belongs to it.
   bool join_ = false;
-  bool line_start_ = true;
+  /// The last argument token read; the one before the current token when `join_` is set.
+  SyntaxToken last_token_;
+  /// Only blanks stand between the last line feed inside the command and the current
+  /// point. The name stands before the first piece.
+  bool line_start_ = false;
   std::optional<std::size_t> last_arg_;
 };
 
 }  // namespace
 
-std::vector<Item> command_items(SyntaxNode node) {
+std::vector<Item> command_items(const CommandNode& command) {
   ItemCollector collector;
-  collector.collect(node);
+  collector.collect(command);
   return std::move(collector.items);
 }
 
 std::optional<std::string_view> take_comment_after_paren(std::vector<Item>& items) {
-  if (items.empty() || !items.front().is_comment()) return std::nullopt;
-  const Item::Comment& comment = items.front().comment();
+  if (items.empty() || !items.front().is_comment) return std::nullopt;
+  const Item& comment = items.front();
   if (!comment.trailing || comment.first_arg_on_line) return std::nullopt;
   std::string_view text = comment.text;
   items.erase(items.begin());
   return text;
-}
-
-ArgItem layout_item(const Item& item) {
-  if (item.is_comment()) return ArgItem{std::nullopt, item.comment().text, true, item.comment().trailing};
-  return ArgItem{item.arg().line, item.arg().text, false, false};
-}
-
-std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items) {
-  std::vector<ArgItem> out;
-  out.reserve(items.size());
-  for (const Item& item : items) out.push_back(layout_item(item));
-  return out;
 }
 
 }  // namespace drux

@@ -9,24 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cst/command_node.hpp"
 #include "formatter/layout.hpp"
-#include "syntax/tree.hpp"
 
 namespace drux {
 
-/// The arguments and comments of a COMMAND node, the name and the command's own
-/// parentheses left out. A nested "(" that the end of the input leaves open gets a
-/// ")" argument after the last argument.
-std::vector<Item> command_items(SyntaxNode node);
+/// The arguments and comments of a command whose first token is its name, read from
+/// its pieces (`CommandNode::args_with_trivia`). A nested "(" that the end of the
+/// input leaves open gets a ")" argument after the last argument.
+std::vector<Item> command_items(const CommandNode& command);
 
 /// Takes out the first item when it is a trailing comment before any argument (a
 /// comment on the line of the name or of the "(") and returns its text.
 std::optional<std::string_view> take_comment_after_paren(std::vector<Item>& items);
-
-/// An item as the layout stages receive it.
-ArgItem layout_item(const Item& item);
-
-/// The items as the layout stages receive them, one for one.
-std::vector<ArgItem> layout_schema_items(const std::vector<Item>& items);
 
 }  // namespace drux

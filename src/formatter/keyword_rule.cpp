@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 #include <string>
 
-#include "formatter/items.hpp"
 #include "formatter/packing.hpp"
 
 namespace drux {
@@ -17,12 +15,14 @@ bool is_keyword(std::string_view word) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-LayoutLines layout_without_schema(std::int64_t threshold, const std::vector<Item>& items, std::uint64_t width) {
+LayoutLines layout_without_schema(std::int64_t threshold, std::span<const Item> items, std::uint64_t width) {
   LayoutLines out;
   std::optional<std::string_view> keyword;
-  std::vector<ArgItem> values;
-  values.reserve(items.size());
-  auto flush = [&] {
+  // The values of the pending list are the items from `values_start` up to the one
+  // that ends the list: a keyword, a comment or the end.
+  std::size_t values_start = 0;
+  auto flush = [&](std::size_t values_end) {
+    std::span<const Item> values = items.subspan(values_start, values_end - values_start);
     if (keyword && values.size() == 1) {
       std::string line(*keyword);
       line.push_back(' ');
@@ -33,22 +33,20 @@ LayoutLines layout_without_schema(std::int64_t threshold, const std::vector<Item
       if (keyword) header = std::span<const std::string_view>(&*keyword, 1);
       append_lines(out, pack_value_items(threshold, 0, header, values, width, ListType::packed(), 0));
     }
-    values.clear();
+    values_start = values_end + 1;
   };
-  for (const Item& item : items) {
-    if (item.is_comment()) {
-      flush();
-      const Item::Comment& comment = item.comment();
-      push_comment(out, 0, comment.text, comment.trailing, width);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (item.is_comment) {
+      flush(i);
+      push_comment(out, 0, item.text, item.trailing, width);
       keyword.reset();
-    } else if (is_keyword(item.arg().text)) {
-      flush();
-      keyword = item.arg().text;
-    } else {
-      values.push_back(layout_item(item));
+    } else if (is_keyword(item.text)) {
+      flush(i);
+      keyword = item.text;
     }
   }
-  flush();
+  flush(items.size());
   return out;
 }
 

@@ -3,8 +3,8 @@
 /// opens a value list, which is packed under it.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "formatter/layout.hpp"
 
@@ -16,6 +16,6 @@ namespace drux {
 bool is_keyword(std::string_view word);
 
 /// The layout lines of a command without a schema.
-LayoutLines layout_without_schema(std::int64_t threshold, const std::vector<Item>& items, std::uint64_t width);
+LayoutLines layout_without_schema(std::int64_t threshold, std::span<const Item> items, std::uint64_t width);
 
 }  // namespace drux

@@ -10,53 +10,33 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace drux {
 
-/// One element of a command's argument list, in source order.
+/// One argument or comment of a command, in source order: collected once from the
+/// tree (items.hpp) and read by every layout stage. The first four fields are what
+/// the layout stages read; the others serve the comment rules of the command.
 struct Item {
-  struct Arg {
-    /// The source text; argument tokens that touch in the source form one argument,
-    /// one unbroken slice of the source. The ")" that closes a nested "(" left open at
-    /// the end of the input is the one text that the source does not hold.
-    std::string_view text;
-    /// The number of the argument within the command, counting arguments only.
-    std::uint64_t index = 0;
-    /// The number of line feeds inside the command before the argument.
-    std::uint64_t line = 0;
-  };
-  struct Comment {
-    /// The index of the first argument on the comment's source line, before it.
-    std::optional<std::uint64_t> first_arg_on_line;
-    /// The comment's text without trailing white space.
-    std::string_view text;
-    /// The text of the last argument collected before the comment, on any line.
-    std::optional<std::string_view> after_arg;
-    /// The comment follows other text of the command on its source line.
-    bool trailing = false;
-  };
-
-  std::variant<Arg, Comment> value;
-
-  bool is_comment() const { return std::holds_alternative<Comment>(value); }
-  Arg& arg() { return std::get<Arg>(value); }
-  const Arg& arg() const { return std::get<Arg>(value); }
-  Comment& comment() { return std::get<Comment>(value); }
-  const Comment& comment() const { return std::get<Comment>(value); }
-  std::string_view text() const { return is_comment() ? comment().text : arg().text; }
-};
-
-/// An item as the layout stages receive it.
-struct ArgItem {
-  /// The item's source line; absent for comments.
-  std::optional<std::uint64_t> line;
+  /// An argument's source text: argument tokens that touch in the source form one
+  /// argument, one unbroken slice of the source. The ")" that closes a nested "(" left
+  /// open at the end of the input is the one text that the source does not hold. A
+  /// comment's text without its trailing Unicode White_Space.
   std::string_view text;
+  /// An argument's source line: the number of line feeds inside the command before
+  /// it. Absent for comments.
+  std::optional<std::uint64_t> line = std::nullopt;
   bool is_comment = false;
+  /// A comment that follows other text of the command on its source line.
   bool trailing = false;
+  /// An argument's number within the command, counting arguments only.
+  std::uint64_t index = 0;
+  /// A comment's: the index of the first argument on its source line, before it.
+  std::optional<std::uint64_t> first_arg_on_line = std::nullopt;
+  /// A comment's: the text of the last argument collected before it, on any line.
+  std::optional<std::string_view> after_arg = std::nullopt;
 
-  friend bool operator==(const ArgItem&, const ArgItem&) = default;
+  friend bool operator==(const Item&, const Item&) = default;
 };
 
 /// One output line of a command laid out on several lines.

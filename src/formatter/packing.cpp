@@ -22,16 +22,16 @@ void add_line(LayoutLines& out, std::string_view text, std::uint64_t indent) {
 
 /// The header (when not empty) at the base indent, then each value on a line of its own.
 void one_value_per_line(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
-                        std::span<const ArgItem> values) {
+                        std::span<const Item> values) {
   std::uint64_t value_indent = base;
   if (!header.empty()) {
     add_line(out, join_words(header), base);
     value_indent = base + 1;
   }
-  for (const ArgItem& value : values) add_line(out, value.text, value_indent);
+  for (const Item& value : values) add_line(out, value.text, value_indent);
 }
 
-std::string_view text_of(const ArgItem& item) { return item.text; }
+std::string_view text_of(const Item& item) { return item.text; }
 std::string_view text_of(const std::string& text) { return text; }
 
 /// Fills the values greedily into lines at `indent`.
@@ -52,7 +52,9 @@ void fill_greedy(LayoutLines& out, std::uint64_t indent, std::span<const Value> 
   if (!current.empty()) add_line(out, std::move(current), indent);
 }
 
-/// The packed layout; see `pack_packed_words`.
+/// The packed layout of `values` under `header`: the header and all values on one line
+/// at `base` when they fit, otherwise the header alone and the values filled greedily
+/// one level deeper. With an empty header the values are filled at `base`.
 template <typename Value>
 void pack_packed(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
                  std::span<const Value> values, std::uint64_t width) {
@@ -76,7 +78,7 @@ void pack_packed(LayoutLines& out, std::uint64_t base, std::span<const std::stri
 }
 
 void pack_path(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
-               std::span<const ArgItem> values, std::uint64_t width) {
+               std::span<const Item> values, std::uint64_t width) {
   if (values.empty()) {
     pack_packed(out, base, header, values, width);
   } else if (values.size() == 1 && header.empty()) {
@@ -96,7 +98,7 @@ void pack_path(LayoutLines& out, std::uint64_t base, std::span<const std::string
 }
 
 void pack_n_per_line(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
-                     std::span<const ArgItem> values, std::uint64_t width, std::uint64_t n) {
+                     std::span<const Item> values, std::uint64_t width, std::uint64_t n) {
   if (n < 2) {
     one_value_per_line(out, base, header, values);
     return;
@@ -111,9 +113,9 @@ void pack_n_per_line(LayoutLines& out, std::uint64_t base, std::span<const std::
     value_indent = base + 1;
   }
   for (std::size_t start = 0; start < values.size(); start += n) {
-    std::span<const ArgItem> chunk = values.subspan(start, n);
+    std::span<const Item> chunk = values.subspan(start, n);
     std::string joined;
-    for (const ArgItem& value : chunk) {
+    for (const Item& value : chunk) {
       if (&value != &chunk.front()) joined.push_back(' ');
       joined.append(value.text);
     }
@@ -121,17 +123,17 @@ void pack_n_per_line(LayoutLines& out, std::uint64_t base, std::span<const std::
       add_line(out, std::move(joined), value_indent);
     } else {
       add_line(out, chunk.front().text, value_indent);
-      for (const ArgItem& value : chunk.subspan(1)) add_line(out, value.text, value_indent + 1);
+      for (const Item& value : chunk.subspan(1)) add_line(out, value.text, value_indent + 1);
     }
   }
 }
 
 void pack_condition(LayoutLines& out, std::uint64_t base, std::span<const std::string_view> header,
-                    std::span<const ArgItem> values, std::uint64_t width) {
+                    std::span<const Item> values, std::uint64_t width) {
   std::string current = join_words(header);
   std::uint64_t current_indent = base;
   std::uint64_t depth = 0;
-  for (const ArgItem& value : values) {
+  for (const Item& value : values) {
     std::string_view text = value.text;
     if (text == ")" && depth > 0) --depth;
     if (current.empty()) {
@@ -153,7 +155,7 @@ void pack_condition(LayoutLines& out, std::uint64_t base, std::span<const std::s
 }
 
 void pack_command_argv_list(LayoutLines& out, std::int64_t threshold, std::uint64_t base,
-                            std::span<const std::string_view> header, std::span<const ArgItem> values,
+                            std::span<const std::string_view> header, std::span<const Item> values,
                             std::uint64_t width) {
   // Groups of consecutive values that stood on one source line: [starts[i], starts[i+1]).
   std::vector<std::size_t> starts;
@@ -166,10 +168,10 @@ void pack_command_argv_list(LayoutLines& out, std::int64_t threshold, std::uint6
     }
   }
   std::int64_t group_count = static_cast<std::int64_t>(starts.size());
-  auto texts_of = [](std::span<const ArgItem> items) {
+  auto texts_of = [](std::span<const Item> items) {
     std::vector<std::string_view> texts;
     texts.reserve(items.size());
-    for (const ArgItem& item : items) texts.push_back(item.text);
+    for (const Item& item : items) texts.push_back(item.text);
     return texts;
   };
   if (threshold >= 0 && group_count >= 2 && group_count >= threshold) {
@@ -190,7 +192,7 @@ void pack_command_argv_list(LayoutLines& out, std::int64_t threshold, std::uint6
 }
 
 /// Whether the vertical-list rule lays the values out one per line.
-bool vertical_list(std::int64_t threshold, std::span<const ArgItem> values, std::uint64_t offset) {
+bool vertical_list(std::int64_t threshold, std::span<const Item> values, std::uint64_t offset) {
   if (threshold < 0 || values.empty()) return false;
   if (threshold == 0) return true;
   auto t = static_cast<std::uint64_t>(threshold);
@@ -206,15 +208,16 @@ bool vertical_list(std::int64_t threshold, std::span<const ArgItem> values, std:
 
 }  // namespace
 
-LayoutLines pack_packed_words(std::uint64_t indent, std::span<const std::string_view> header,
-                              std::span<const std::string> values, std::uint64_t width) {
+LayoutLines pack_command_argv(std::uint64_t indent, std::span<const std::string_view> header,
+                              std::span<const std::string_view> values, std::uint64_t width) {
+  std::vector<std::string> groups = group_command_argv(values);
   LayoutLines out;
-  pack_packed(out, indent, header, values, width);
+  pack_packed(out, indent, header, std::span<const std::string>(groups), width);
   return out;
 }
 
 LayoutLines pack_value_items(std::int64_t threshold, std::uint64_t base_indent,
-                             std::span<const std::string_view> header, std::span<const ArgItem> values,
+                             std::span<const std::string_view> header, std::span<const Item> values,
                              std::uint64_t width, ListType list_type, std::uint64_t offset) {
   LayoutLines out;
   if (list_type.kind == Kind::command_argv) {
@@ -245,7 +248,7 @@ LayoutLines pack_value_items(std::int64_t threshold, std::uint64_t base_indent,
 }
 
 LayoutLines pack_arg_items(std::int64_t threshold, std::span<const std::string_view> header_words,
-                           std::span<const ArgItem> items, std::uint64_t width, ListType list_type) {
+                           std::span<const Item> items, std::uint64_t width, ListType list_type) {
   if (items.empty()) return pack_value_items(threshold, 0, header_words, {}, width, list_type, 0);
 
   bool header_flag = !header_words.empty();
@@ -276,10 +279,10 @@ LayoutLines pack_arg_items(std::int64_t threshold, std::span<const std::string_v
 
   std::size_t run_start = 0;  // the pending run is items[run_start, i)
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const ArgItem& item = items[i];
+    const Item& item = items[i];
     if (!item.is_comment) continue;
     bool value_follows = i < value_end;
-    std::span<const ArgItem> run = items.subspan(run_start, i - run_start);
+    std::span<const Item> run = items.subspan(run_start, i - run_start);
     if (value_follows && item.trailing && !run.empty()) {
       LayoutLines trial = pack_value_items(threshold, base, header, run, width, list_type, 0);
       if (!trial.empty() && trial.back().text.size() + 2 + item.text.size() > width) {

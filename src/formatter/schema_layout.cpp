@@ -29,31 +29,31 @@ bool join_onto_last(LayoutLines& lines, std::string_view word, std::uint64_t wid
 
 /// The end of a list that starts at `from`: the first non-comment item that is a
 /// keyword of `schema`, or the end of the items. Comments before it belong to the list.
-std::size_t list_end(std::span<const ArgItem> items, std::size_t from, const FunctionSchema& schema) {
+std::size_t list_end(std::span<const Item> items, std::size_t from, const FunctionSchema& schema) {
   for (std::size_t i = from; i < items.size(); ++i)
     if (!items[i].is_comment && schema.is_any_keyword(items[i].text)) return i;
   return items.size();
 }
 
-bool non_comment_from(std::span<const ArgItem> items, std::size_t from) {
+bool non_comment_from(std::span<const Item> items, std::size_t from) {
   for (std::size_t i = from; i < items.size(); ++i)
     if (!items[i].is_comment) return true;
   return false;
 }
 
-LayoutLines layout_items(std::int64_t threshold, std::span<const ArgItem> items, const FunctionSchema& schema,
+LayoutLines layout_items(std::int64_t threshold, std::span<const Item> items, const FunctionSchema& schema,
                          bool use_positional, std::uint64_t width, std::uint64_t first_line_width,
                          std::uint64_t offset);
 
 /// The layout of a command whose first item is the mode word of `mode`.
-LayoutLines layout_mode(std::int64_t threshold, std::span<const ArgItem> items, const FunctionSchema& mode,
+LayoutLines layout_mode(std::int64_t threshold, std::span<const Item> items, const FunctionSchema& mode,
                         std::uint64_t width, std::uint64_t first_line_width, std::uint64_t offset) {
   std::string_view mode_word = items[0].text;
   std::optional<std::uint64_t> limit;
   if (mode.positional && mode.positional->max != 0) limit = mode.positional->max;
 
   std::size_t pos = 1;
-  const ArgItem* mode_comment = nullptr;
+  const Item* mode_comment = nullptr;
   auto take_trailing_comment = [&] {
     if (pos < items.size() && items[pos].is_comment && items[pos].trailing) mode_comment = &items[pos++];
   };
@@ -92,13 +92,13 @@ LayoutLines layout_mode(std::int64_t threshold, std::span<const ArgItem> items, 
 }
 
 /// The number of leading positional arguments.
-std::size_t positional_count(std::span<const ArgItem> items, const FunctionSchema& schema, bool use_positional) {
+std::size_t positional_count(std::span<const Item> items, const FunctionSchema& schema, bool use_positional) {
   std::optional<std::uint64_t> limit;
   if (use_positional && schema.positional && schema.positional->max != 0) limit = schema.positional->max;
   if (limit == 1u && schema.subparsers.contains("CACHE")) {
     // The variable and its value of a command with a CACHE section both stay positional.
     std::size_t plain_before = 0;
-    for (const ArgItem& item : items) {
+    for (const Item& item : items) {
       if (item.is_comment) continue;
       if (schema.is_any_keyword(item.text)) {
         if (item.text == "CACHE" && plain_before == 2) limit = 2;
@@ -118,7 +118,7 @@ std::size_t positional_count(std::span<const ArgItem> items, const FunctionSchem
 /// The state of the main loop over the keyword parts of one command.
 struct PartLayout {
   std::int64_t threshold;
-  std::span<const ArgItem> items;
+  std::span<const Item> items;
   const FunctionSchema& schema;
   std::uint64_t width;
   LayoutLines& out;
@@ -158,7 +158,7 @@ struct PartLayout {
            !(schema.is_any_keyword(items[end].text) && !section_schema.is_any_keyword(items[end].text))) {
       ++end;
     }
-    std::span<const ArgItem> section_items = items.subspan(start, end - start);
+    std::span<const Item> section_items = items.subspan(start, end - start);
     bool is_last = !non_comment_from(items, end);
     std::uint64_t section_width = width > keyword.size() ? width - keyword.size() : 0;
     LayoutLines lines =
@@ -169,7 +169,7 @@ struct PartLayout {
       out.push_back(LayoutLine{std::string(keyword), 0, false});
     } else {
       bool has_comment = std::any_of(section_items.begin(), section_items.end(),
-                                     [](const ArgItem& item) { return item.is_comment; });
+                                     [](const Item& item) { return item.is_comment; });
       bool joined_whole = false;
       if (!has_comment && !any_indented(lines)) {
         std::string joined(keyword);
@@ -212,7 +212,7 @@ struct PartLayout {
       if (header.empty()) break;
       bool match = true;
       for (std::size_t j = 0; j < header.size() && match; ++j) {
-        const ArgItem& item = items[start + j];
+        const Item& item = items[start + j];
         match = !item.is_comment && ascii_iequals(item.text, header[j]);
       }
       if (match) {
@@ -223,7 +223,7 @@ struct PartLayout {
     std::string header_line(items[pos].text);
     for (std::size_t j = 0; j < matched; ++j) append_value(header_line, items[start + j].text);
     if (!join_onto_last(out, header_line, width)) out.push_back(LayoutLine{std::move(header_line), 0, false});
-    std::span<const ArgItem> values = items.subspan(start + matched, end - start - matched);
+    std::span<const Item> values = items.subspan(start + matched, end - start - matched);
     append_lines(out, pack_arg_items(threshold, {}, values, width, compound.list_type));
     joining_allowed = false;
     keyword_seen = true;
@@ -259,7 +259,7 @@ struct PartLayout {
 
   void run(std::size_t pos) {
     while (pos < items.size()) {
-      const ArgItem& item = items[pos];
+      const Item& item = items[pos];
       std::string_view word = item.text;
       if (item.is_comment) {
         push_comment(out, 0, word, item.trailing, width);
@@ -287,7 +287,7 @@ struct PartLayout {
   }
 };
 
-LayoutLines layout_items(std::int64_t threshold, std::span<const ArgItem> items, const FunctionSchema& schema,
+LayoutLines layout_items(std::int64_t threshold, std::span<const Item> items, const FunctionSchema& schema,
                          bool use_positional, std::uint64_t width, std::uint64_t first_line_width,
                          std::uint64_t offset) {
   if (!items.empty() && !items[0].is_comment) {
@@ -303,7 +303,7 @@ LayoutLines layout_items(std::int64_t threshold, std::span<const ArgItem> items,
 
 }  // namespace
 
-LayoutLines layout_schema_args(std::int64_t threshold, std::span<const ArgItem> items,
+LayoutLines layout_schema_args(std::int64_t threshold, std::span<const Item> items,
                                const FunctionSchema& schema, std::uint64_t width,
                                std::uint64_t first_line_width, std::uint64_t offset) {
   return layout_items(threshold, items, schema, true, width, first_line_width, offset);

@@ -30,13 +30,7 @@ bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& ar
                 const SchemaRegistry& registry, std::optional<FileSnapshot>& rewritten) {
   SyntaxTree tree = parse_text(std::move(read.text));
   std::string_view text = tree.text();
-  Formatter formatter;
-  formatter.registry = &registry;
-  formatter.indent_width = config.indent_width;
-  formatter.line_width = config.line_width;
-  formatter.source_vertical_list_threshold = config.source_vertical_list_threshold;
-  formatter.indent_style = config.indent_style;
-  std::string formatted = format_to_fixed_point(formatter, tree.root());
+  std::string formatted = format_tree(tree.root(), registry, config);
 
   bool ok = true;
   if (args.no_scan) {

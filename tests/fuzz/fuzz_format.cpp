@@ -85,13 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t pick = data[0];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   drux::SyntaxTree tree = drux::parse_text(text);
-  drux::Formatter settings;
-  settings.registry = &registry;
+  drux::LayoutSettings settings;
   settings.line_width = (pick & 0x3) == 0 ? 100 : 8 + (pick & 0x3F);
   settings.indent_width = (pick >> 6) & 0x3;
   settings.indent_style = (pick & 0x40) != 0 ? drux::IndentStyle::tab : drux::IndentStyle::space;
   settings.source_vertical_list_threshold = static_cast<std::int64_t>(pick % 5) - 1;
-  std::string output = drux::format_to_fixed_point(settings, tree.root());
+  std::string output = drux::format_tree(tree.root(), registry, settings);
 
   drux::SyntaxTree formatted = drux::parse_text(output);
   Tokens before = tokens_of(tree);
@@ -99,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!keeps_tokens(before.others, after.others, before.open_at_end)) fail("the arguments changed", output);
   if (before.comments != after.comments) fail("the comments changed", output);
 
-  drux::Formatter again = settings;
-  if (std::move(again).format(formatted.root()) != output) fail("formatting the output again changed it", output);
+  if (drux::Formatter(registry, settings).format(formatted.root()) != output) {
+    fail("formatting the output again changed it", output);
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formatter/command_argv.hpp"
+#include "formatter/packing.hpp"
 
 namespace drux {
 namespace {

@@ -78,6 +78,9 @@ TEST_F(FormatterCommand, OneLineForm) {
                 settings_with_width(13));
   // Nested parentheses joined without spaces inside.
   VERIFY_FORMAT("if (NOT (A OR B))\nendif ()\n", "if(NOT ( A OR B ) )\nendif()\n");
+  // A line with fewer spaces than arguments, exactly the line width; one byte more.
+  VERIFY_FORMAT("if (NOT (A OR B))\nendif ()\n", "if(NOT ( A OR B ) )\nendif()\n", settings_with_width(17));
+  VERIFY_FORMAT("if (\n    NOT (A OR B)\n)\nendif ()\n", "if(NOT ( A OR B ) )\nendif()\n", settings_with_width(16));
   // Touching tokens stay one argument.
   VERIFY_FORMAT("foo(\"a\"b c[1] d)\n", "foo(\"a\"b  c[1]  d)\n");
   // No arguments that do not fit: name and parentheses on one line.
@@ -199,28 +202,31 @@ TEST_F(FormatterCommand, ArgumentsStayWhole) {
 
 TEST_F(FormatterCommand, Items) {
   SyntaxTree tree = parse_text("foo(a\"b\" (c)\n  # own\n  d # tail\n $(M)x)");
-  std::vector<Item> items = command_items(tree.root().child(0).as_node());
+  std::vector<Item> items = command_items(*CommandNode::cast(tree.root().child(0).as_node()));
   ASSERT_EQ(items.size(), 8u);
-  EXPECT_EQ(items[0].arg().text, "a\"b\"");
-  EXPECT_EQ(items[1].arg().text, "(");
-  EXPECT_EQ(items[2].arg().text, "c");
-  EXPECT_EQ(items[3].arg().text, ")");
-  EXPECT_EQ(items[3].arg().index, 3u);
-  EXPECT_EQ(items[3].arg().line, 0u);
-  const Item::Comment& own = items[4].comment();
+  for (std::size_t i : {0, 1, 2, 3, 5, 7}) EXPECT_FALSE(items[i].is_comment) << i;
+  EXPECT_EQ(items[0].text, "a\"b\"");
+  EXPECT_EQ(items[1].text, "(");
+  EXPECT_EQ(items[2].text, "c");
+  EXPECT_EQ(items[3].text, ")");
+  EXPECT_EQ(items[3].index, 3u);
+  EXPECT_EQ(items[3].line, 0u);
+  const Item& own = items[4];
+  EXPECT_TRUE(own.is_comment);
   EXPECT_EQ(own.text, "# own");
   EXPECT_FALSE(own.trailing);
   EXPECT_FALSE(own.first_arg_on_line);
   EXPECT_FALSE(own.after_arg);
-  EXPECT_EQ(items[5].arg().text, "d");
-  EXPECT_EQ(items[5].arg().line, 2u);
-  const Item::Comment& tail = items[6].comment();
+  EXPECT_EQ(items[5].text, "d");
+  EXPECT_EQ(items[5].line, 2u);
+  const Item& tail = items[6];
+  EXPECT_TRUE(tail.is_comment);
   EXPECT_TRUE(tail.trailing);
   EXPECT_EQ(tail.first_arg_on_line, 4u);
   EXPECT_EQ(tail.after_arg, "d");
-  EXPECT_EQ(items[7].arg().text, "$(M)x");
-  EXPECT_EQ(items[7].arg().index, 5u);
-  EXPECT_EQ(items[7].arg().line, 3u);
+  EXPECT_EQ(items[7].text, "$(M)x");
+  EXPECT_EQ(items[7].index, 5u);
+  EXPECT_EQ(items[7].line, 3u);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct CaseSettings {
-  testing::FormatSettings format;
+  LayoutSettings format;
   SchemaRegistry registry;
 };
 
@@ -60,7 +60,7 @@ CaseSettings read_settings(const fs::path& dir) {
       }
       std::string key = line.substr(0, eq);
       std::string value = line.substr(eq + 1);
-      testing::FormatSettings& f = settings.format;
+      LayoutSettings& f = settings.format;
       if (key == "indent_style") {
         f.indent_style = value == "tab" ? IndentStyle::tab : IndentStyle::space;
       } else if (key == "indent_width") {
@@ -68,7 +68,7 @@ CaseSettings read_settings(const fs::path& dir) {
       } else if (key == "line_width") {
         f.line_width = std::stoull(value);
       } else if (key == "source_vertical_list_threshold") {
-        f.threshold = std::stoll(value);
+        f.source_vertical_list_threshold = std::stoll(value);
       } else if (key == "builtin_schemas") {
         if (value == "true") {
           settings.registry.schemas = builtin_schemas();

@@ -153,10 +153,10 @@ TEST(FormatterInvariants, NoArgumentChangesNoCommentIsLostAndOnePassMoreChangesN
     int length = static_cast<int>(random() % 40);
     for (int i = 0; i < length; ++i) text += atoms[random() % std::size(atoms)];
 
-    testing::FormatSettings settings;
+    LayoutSettings settings;
     settings.line_width = random() % 30;
     settings.indent_width = random() % 3;
-    settings.threshold = static_cast<std::int64_t>(random() % 5) - 1;
+    settings.source_vertical_list_threshold = static_cast<std::int64_t>(random() % 5) - 1;
     if (random() % 4 == 0) settings.indent_style = IndentStyle::tab;
     std::string output = testing::format_text_to_fixed_point(text, settings, registry);
 

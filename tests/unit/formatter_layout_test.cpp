@@ -114,7 +114,7 @@ TEST(FormatterTrim, RemovesTrailingUnicodeWhiteSpace) {
 
 TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   Formatter spaces;
-  spaces.indent_width = 4;
+  spaces.settings.indent_width = 4;
   spaces.set_block_depth(2);
   EXPECT_EQ(spaces.block_indentation_size(), 8u);
   EXPECT_EQ(spaces.argument_indentation_size(), 12u);
@@ -128,15 +128,15 @@ TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   }
 
   Formatter tabs;
-  tabs.indent_style = IndentStyle::tab;
-  tabs.indent_width = 7;
+  tabs.settings.indent_style = IndentStyle::tab;
+  tabs.settings.indent_width = 7;
   tabs.set_block_depth(1);
   EXPECT_EQ(tabs.block_indentation_size(), 1u);
   tabs.push_layout_indent(2);
   EXPECT_EQ(tabs.output, "\t\t\t\t");
 
   Formatter none;
-  none.indent_width = 0;
+  none.settings.indent_width = 0;
   none.set_block_depth(3);
   none.push_block_indentation();
   none.push_layout_indent(5);
@@ -144,11 +144,11 @@ TEST(FormatterIndentation, UnitsAndLayoutLevels) {
 }
 
 TEST(FormatterIndentation, OnlyTheLinesThatNeedIndentationBuildIt) {
-  testing::FormatSettings vast{.indent_width = 100'000'000'000};
+  LayoutSettings vast{.indent_width = 100'000'000'000};
   EXPECT_EQ(testing::format_text("set(A B)\n# c\nfoo(x) # d\n", vast), "set(A B)\n# c\nfoo(x) # d\n");
 
   // More than any text can hold: the line that needs it fails like an allocation.
-  testing::FormatSettings beyond{.indent_width = std::numeric_limits<std::uint64_t>::max() / 2};
+  LayoutSettings beyond{.indent_width = std::numeric_limits<std::uint64_t>::max() / 2};
   EXPECT_EQ(testing::format_text("set(A B)\n", beyond), "set(A B)\n");
   EXPECT_THROW(testing::format_text("if(A)\nset(B)\nendif()\n", beyond), std::length_error);
 }

@@ -12,8 +12,10 @@ namespace drux {
 namespace {
 
 // The texts are string literals: an item only views its text.
-ArgItem value(std::string_view text, std::uint64_t line = 0) { return ArgItem{line, text, false, false}; }
-ArgItem comment(std::string_view text, bool trailing) { return ArgItem{std::nullopt, text, true, trailing}; }
+Item value(std::string_view text, std::uint64_t line = 0) { return Item{.text = text, .line = line}; }
+Item comment(std::string_view text, bool trailing) {
+  return Item{.text = text, .is_comment = true, .trailing = trailing};
+}
 LayoutLine line(std::string text, std::uint64_t indent, bool has_comment = false) {
   return LayoutLine{std::move(text), indent, has_comment};
 }
@@ -23,7 +25,7 @@ struct ValueCase {
   std::int64_t threshold;
   std::uint64_t base;
   std::vector<std::string_view> header;
-  std::vector<ArgItem> values;
+  std::vector<Item> values;
   std::uint64_t width;
   ListType type;
   std::uint64_t offset;
@@ -68,8 +70,8 @@ TEST(FormatterPacking, Path) {
 }
 
 TEST(FormatterPacking, NPerLine) {
-  std::vector<ArgItem> five = {value("a"), value("b"), value("c"), value("d"), value("e")};
-  std::vector<ArgItem> four(five.begin(), five.end() - 1);
+  std::vector<Item> five = {value("a"), value("b"), value("c"), value("d"), value("e")};
+  std::vector<Item> four(five.begin(), five.end() - 1);
   check({
       {"count not a multiple of n: packed", -1, 0, {"KW"}, five, 100, ListType::n_per_line(2), 0,
        {line("KW a b c d e", 0)}},
@@ -88,9 +90,9 @@ TEST(FormatterPacking, NPerLine) {
 }
 
 TEST(FormatterPacking, VerticalListRule) {
-  std::vector<ArgItem> three_lines = {value("a", 0), value("b", 1), value("c", 2)};
-  std::vector<ArgItem> shared_line = {value("a", 0), value("b", 1), value("c", 1)};
-  std::vector<ArgItem> two_lines = {value("a", 0), value("b", 1)};
+  std::vector<Item> three_lines = {value("a", 0), value("b", 1), value("c", 2)};
+  std::vector<Item> shared_line = {value("a", 0), value("b", 1), value("c", 1)};
+  std::vector<Item> two_lines = {value("a", 0), value("b", 1)};
   LayoutLines vertical3 = {line("KW", 0), line("a", 1), line("b", 1), line("c", 1)};
   LayoutLines vertical2 = {line("KW", 0), line("a", 1), line("b", 1)};
   check({
@@ -120,7 +122,7 @@ TEST(FormatterPacking, VerticalListRule) {
 
 TEST(FormatterPacking, Condition) {
   auto values = [](std::initializer_list<std::string_view> texts) {
-    std::vector<ArgItem> out;
+    std::vector<Item> out;
     for (std::string_view t : texts) out.push_back(value(t));
     return out;
   };
@@ -142,7 +144,7 @@ TEST(FormatterPacking, Condition) {
 }
 
 TEST(FormatterPacking, CommandArgv) {
-  std::vector<ArgItem> three_groups = {value("cc", 0), value("-c", 0), value("x.c", 1), value("-o", 2),
+  std::vector<Item> three_groups = {value("cc", 0), value("-c", 0), value("x.c", 1), value("-o", 2),
                                        value("x.o", 2)};
   check({
       {"one source line per group when the groups reach the threshold", 3, 0, {"COMMAND"}, three_groups, 100,
@@ -164,7 +166,7 @@ TEST(FormatterPacking, CommandArgv) {
 struct ArgCase {
   const char* name;
   std::vector<std::string_view> header;
-  std::vector<ArgItem> items;
+  std::vector<Item> items;
   std::uint64_t width;
   LayoutLines expected;
 };

@@ -12,8 +12,10 @@ namespace drux {
 namespace {
 
 // The texts are string literals: an item only views its text.
-ArgItem w(std::string_view text, std::uint64_t line = 0) { return ArgItem{line, text, false, false}; }
-ArgItem c(std::string_view text, bool trailing) { return ArgItem{std::nullopt, text, true, trailing}; }
+Item w(std::string_view text, std::uint64_t line = 0) { return Item{.text = text, .line = line}; }
+Item c(std::string_view text, bool trailing) {
+  return Item{.text = text, .is_comment = true, .trailing = trailing};
+}
 LayoutLine l(std::string text, std::uint64_t indent = 0, bool has_comment = false) {
   return LayoutLine{std::move(text), indent, has_comment};
 }
@@ -21,7 +23,7 @@ PositionalSpec max_positional(std::uint64_t max) { return PositionalSpec{0, max}
 
 struct Case {
   const char* name;
-  std::vector<ArgItem> items;
+  std::vector<Item> items;
   LayoutLines expected;
   std::uint64_t width = 100;
   std::uint64_t first_line_width = 100;

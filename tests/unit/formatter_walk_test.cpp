@@ -44,7 +44,7 @@ TEST_F(FormatterWalk, BlocksAndWhitespace) {
   VERIFY_FORMAT("if (A)\n    foo()\rbar()\nendif ()", "if(A)\nfoo()\r  bar()\nendif()");
   // Tabs: one per level whatever the width.
   VERIFY_FORMAT("if (A)\n\tif (B)\n\t\tfoo()\n\tendif ()\nendif ()\n", "if(A)\nif(B)\nfoo()\nendif()\nendif()\n",
-                {.indent_width = 7, .indent_style = IndentStyle::tab});
+                {.indent_style = IndentStyle::tab, .indent_width = 7});
   // Indent width 0: no indentation.
   VERIFY_FORMAT("if (A)\nfoo()\nendif ()\n", "if(A)\n  foo()\nendif()\n", {.indent_width = 0});
   // A stray parenthesis is written like a comment.

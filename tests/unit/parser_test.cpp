@@ -251,6 +251,56 @@ TEST(CommandNode, ArgsAreTheTreesOwnTokens) {
   EXPECT_TRUE(args[1] == tree.token(4));
 }
 
+// The pieces are the command's tokens but the name, with its own parentheses marked,
+// shown here as <(> and <)>.
+TEST(CommandNode, ArgsWithTrivia) {
+  const std::vector<ViewCase> cases = {
+      {__LINE__, "foo(a (b) c)", "foo", {"<(>", "a", " ", "(", "b", ")", " ", "c", "<)>"}},
+      {__LINE__, "foo \n (a # c\n)", "foo", {" \n ", "<(>", "a", " ", "# c", "\n", "<)>"}},
+      {__LINE__, "foo(a", "foo", {"<(>", "a"}},
+      {__LINE__, "\"q\"(a b)", "a", {"\"q\"", "<(>", " ", "b", "<)>"}},
+      {__LINE__, "f(((x)))", "f", {"<(>", "(", "(", "x", ")", ")", "<)>"}},
+  };
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    SyntaxTree tree = parse_text(c.input);
+    auto view = CommandNode::cast(tree.root().child(0).as_node());
+    ASSERT_TRUE(view.has_value());
+    std::vector<std::string> pieces;
+    for (const CommandNode::Piece& piece : view->args_with_trivia()) {
+      std::string text(piece.token.text());
+      pieces.push_back(piece.own_paren ? "<" + text + ">" : text);
+    }
+    EXPECT_EQ(pieces, c.args);
+  }
+
+  // Over every generated text: the name and the pieces hold each token of the command
+  // once, in order, and `args` is the pieces without whitespace and own parentheses.
+  for (const std::string& text : generated_texts()) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    SyntaxTree tree = parse_text(text);
+    for (std::size_t i = 0; i < tree.root().child_count(); ++i) {
+      if (!tree.root().child(i).is_node()) continue;
+      SyntaxNode node = tree.root().child(i).as_node();
+      auto view = CommandNode::cast(node);
+      std::optional<SyntaxToken> name = view->name();
+      std::vector<SyntaxToken> tokens;
+      std::vector<SyntaxToken> args;
+      for (const CommandNode::Piece& piece : view->args_with_trivia()) {
+        if (name && tokens.size() < node.child_count() && node.child(tokens.size()).as_token() == *name) {
+          tokens.push_back(*name);
+        }
+        tokens.push_back(piece.token);
+        if (!piece.own_paren && piece.token.kind() != SyntaxKind::WHITESPACE) args.push_back(piece.token);
+      }
+      if (name && tokens.size() < node.child_count()) tokens.push_back(*name);
+      ASSERT_EQ(tokens.size(), node.child_count());
+      for (std::size_t j = 0; j < tokens.size(); ++j) ASSERT_TRUE(tokens[j] == node.child(j).as_token()) << j;
+      ASSERT_EQ(args, view->args());
+    }
+  }
+}
+
 TEST(CommandNode, CastRejectsOtherNodes) { EXPECT_FALSE(CommandNode::cast(parse_text("a()").root()).has_value()); }
 
 }  // namespace

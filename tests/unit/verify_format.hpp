@@ -20,7 +20,7 @@ namespace drux::testing {
 
 /// The default settings but a line width of `width`: width rules are tested at
 /// small widths.
-inline FormatSettings settings_with_width(std::uint64_t width) { return FormatSettings{.line_width = width}; }
+inline LayoutSettings settings_with_width(std::uint64_t width) { return LayoutSettings{.line_width = width}; }
 
 /// The fixture of formatter cases; a test sets `registry` for cases that need schemas.
 class FormatTest : public ::testing::Test {
@@ -30,7 +30,7 @@ class FormatTest : public ::testing::Test {
 
   /// The check behind VERIFY_FORMAT; `file` and `line` are the case's.
   void verify_format(const char* file, int line, std::string_view expected, std::string_view input,
-                     const FormatSettings& settings = {}) const {
+                     const LayoutSettings& settings = {}) const {
     ::testing::ScopedTrace trace(file, line, "the case");
     EXPECT_EQ(format_text(input, settings, registry), expected) << "formatting the input";
     EXPECT_EQ(format_text(expected, settings, registry), expected) << "formatting the expected text again changed it";
