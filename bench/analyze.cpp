@@ -35,9 +35,11 @@ BENCHMARK(BM_AnalyzeModules)->Unit(benchmark::kMillisecond);
 std::string hostile_pair() {
   std::string text = "function(doubling)\n  set(L A)\n  foreach(i IN ITEMS";
   for (int i = 1; i <= 17; ++i) text += " " + std::to_string(i);
-  text += ")\n    set(L ${L} ${L})\n  endforeach()\n  cmake_parse_arguments(X \"${L}\" \"\" \"\" ${ARGN})\nendfunction()\n";
+  text +=
+      ")\n    set(L ${L} ${L})\n  endforeach()\n  cmake_parse_arguments(X \"${L}\" \"\" \"\" ${ARGN})\nendfunction()\n";
   text += "function(looping)\n";
-  for (int level = 0; level < 7; ++level) text += "foreach(v" + std::to_string(level) + " IN ITEMS 0 1 2 3 4 5 6 7 8 9)\n";
+  for (int level = 0; level < 7; ++level)
+    text += "foreach(v" + std::to_string(level) + " IN ITEMS 0 1 2 3 4 5 6 7 8 9)\n";
   text += "set(OPTS QUIET)\n";
   for (int level = 0; level < 7; ++level) text += "endforeach()\n";
   text += "cmake_parse_arguments(X \"${OPTS}\" \"\" \"\" ${ARGN})\nendfunction()\n";

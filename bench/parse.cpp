@@ -49,7 +49,8 @@ void BM_LexNonAsciiArguments(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 20000; ++i)
     text += "set(R\xC3\xA9SUM\xC3\xA9_" + std::to_string(i) +
-            " caf\xC3\xA9 na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E ${dir}/\xC3\x9C" "ber\xE2\x80\x94sicht)\n";
+            " caf\xC3\xA9 na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E ${dir}/\xC3\x9C"
+            "ber\xE2\x80\x94sicht)\n";
   for (auto _ : state) {
     std::size_t tokens = 0;
     drux::Lexer lexer(text);

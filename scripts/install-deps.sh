@@ -4,7 +4,8 @@ set -euo pipefail
 # libclang-rt-dev follows the default clang, whose fuzzer and sanitizer runtimes it holds.
 # cargo and librust-similar-dev build the reference of the check report's line diff
 # (scripts/diff-reference.sh) offline from the packaged crate sources.
-packages=(cmake ninja-build g++ clang libclang-rt-dev re2c git
+# clang-format and clang-tidy keep the sources' layout and run the static checks.
+packages=(cmake ninja-build g++ clang libclang-rt-dev clang-format clang-tidy re2c git
   libtomlplusplus-dev libcli11-dev libicu-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cargo librust-similar-dev)

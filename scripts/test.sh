@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: a normal build with a
-# comparison of the check report against the diff library's reference, short
+# comparison of the check report against the diff library's reference, the layout
+# and static checks of the sources, short
 # bounded libFuzzer runs over the parser, the formatter, the configuration reading
 # and the scan, and an ASan+UBSan build.
 set -euo pipefail
@@ -8,14 +9,16 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Every build treats a compiler warning as an error.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure
 # The check report against the report of the diff library whose output it reproduces.
 bash scripts/diff-reference.sh build/test
+bash scripts/check-style.sh build/test
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDRUX_FUZZ=ON -DDRUX_TESTS=OFF -DDRUX_BENCHMARKS=OFF
+  -DDRUX_FUZZ=ON -DDRUX_TESTS=OFF -DDRUX_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build/fuzz -j "$jobs" --target drux_fuzz_parser drux_fuzz_format drux_fuzz_config drux_fuzz_scan
 corpus=$(mktemp -d)
 found=$(mktemp -d)
@@ -31,7 +34,8 @@ mkdir "$found/config" "$found/scan"
 ./build/fuzz/tests/fuzz/drux_fuzz_scan -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/scan" tests/fuzz/corpus tests/e2e/scan/*/in
 echo "fuzzing: no crash"
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUX_SANITIZE=ON -DDRUX_BENCHMARKS=OFF
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUX_SANITIZE=ON -DDRUX_BENCHMARKS=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure

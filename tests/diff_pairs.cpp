@@ -54,9 +54,13 @@ struct Style {
 };
 
 Style pick_style(Random& random) {
-  static const std::vector<std::vector<std::string>> alphabets = {
-      {"a"}, {"a", "b"}, {"a", "b", "c"}, {"a", "", "b"}, {"x", "  x", ")", "y("},
-      {"if(A)", "  set(B)", "endif()", ""}, {"a", "b", "c", "d", "e", "f", "g"}};
+  static const std::vector<std::vector<std::string>> alphabets = {{"a"},
+                                                                  {"a", "b"},
+                                                                  {"a", "b", "c"},
+                                                                  {"a", "", "b"},
+                                                                  {"x", "  x", ")", "y("},
+                                                                  {"if(A)", "  set(B)", "endif()", ""},
+                                                                  {"a", "b", "c", "d", "e", "f", "g"}};
   static const std::vector<std::vector<std::string>> terminators = {
       {"\n"}, {"\n"}, {"\n"}, {"\r\n"}, {"\r"}, {"\n", "\r\n"}, {"\n", "\r"}, {"\n", "\r", "\r\n"}};
   return {alphabets[random.below(alphabets.size())], terminators[random.below(terminators.size())]};
@@ -159,8 +163,10 @@ int compare(const char* expected_path) {
     std::string got = drux::check_report(*path, *old_text, *new_text);
     if (got == *want) continue;
     if (++differing <= 3) {
-      std::cerr << "=== " << *path << " differs\n--- old text\n" << visible(*old_text) << "\n--- new text\n"
-                << visible(*new_text) << "\n--- reference report\n" << visible(*want) << "\n--- drux report\n"
+      std::cerr << "=== " << *path << " differs\n--- old text\n"
+                << visible(*old_text) << "\n--- new text\n"
+                << visible(*new_text) << "\n--- reference report\n"
+                << visible(*want) << "\n--- drux report\n"
                 << visible(got) << "\n";
     }
   }

@@ -127,14 +127,19 @@ RunResult run(const std::string& binary, const std::vector<std::string>& args, c
   if (pid == 0) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    close(out_pipe[0]); close(out_pipe[1]); close(err_pipe[0]); close(err_pipe[1]);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     if (unprivileged && !become_nobody()) die_in_child("cannot switch to the user nobody", 126);
     if (chdir(cwd.c_str()) != 0) die_in_child("cannot enter the working directory", 127);
     for (const auto& [key, value] : env_changes) {
-      if (value.empty()) unsetenv(key.c_str());
-      else setenv(key.c_str(), value.c_str(), 1);
+      if (value.empty())
+        unsetenv(key.c_str());
+      else
+        setenv(key.c_str(), value.c_str(), 1);
     }
     std::vector<char*> argv;
     std::string program = binary;
@@ -196,8 +201,7 @@ std::vector<std::string> find_cases() {
   fs::path root = DRUX_E2E_DIR;
   if (!fs::exists(root)) return cases;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file() && entry.path().filename() == "args" &&
-        entry.path().parent_path().filename() != "in")
+    if (entry.is_regular_file() && entry.path().filename() == "args" && entry.path().parent_path().filename() != "in")
       cases.push_back(fs::relative(entry.path().parent_path(), root).string());
   }
   std::sort(cases.begin(), cases.end());

@@ -187,7 +187,7 @@ bool wait_until(const DruxRun& run, Condition ready) {
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     // Looks whether the run has ended without collecting its status.
-    siginfo_t info {};
+    siginfo_t info{};
     if (::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
       return ready();
   }
@@ -297,9 +297,8 @@ TEST(Signals, EndingARunLosesNothingAndLeavesNoTemporaryFile) {
     struct stat before = status_of(dir / "f0.cmake");
 
     DruxRun run(args, dir.path);
-    bool caught = c.hard_linked
-                      ? wait_until(run, [&] { return !same_status(status_of(dir / "f0.cmake"), before); })
-                      : wait_until(run, [&] { return !temporary_files(dir.path).empty(); });
+    bool caught = c.hard_linked ? wait_until(run, [&] { return !same_status(status_of(dir / "f0.cmake"), before); })
+                                : wait_until(run, [&] { return !temporary_files(dir.path).empty(); });
     ASSERT_TRUE(caught) << "the run ended before the moment to send the signal";
     ::kill(run.pid(), c.signal);
     Finished result = run.wait();
@@ -425,7 +424,12 @@ TEST(ReadOnce, PipesAndFifosAreReadOnce) {
       {"standard input, checked", {"format", "--check", "/dev/stdin"}, false, 1, "", "*"},
       {"a named FIFO", {"format", "f.cmake"}, true, 0, formatted, ""},
       // There is no file to put the formatted text in: a failure, nothing lost.
-      {"a pipe in place", {"format", "-i", "/dev/stdin"}, false, 1, "", "Failed to write /dev/stdin: not a regular file\n"},
+      {"a pipe in place",
+       {"format", "-i", "/dev/stdin"},
+       false,
+       1,
+       "",
+       "Failed to write /dev/stdin: not a regular file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

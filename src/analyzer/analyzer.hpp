@@ -50,8 +50,7 @@ std::vector<AnalysisResult> analyze_commands(std::span<const SyntaxNode> command
 /// plain or the PARSE_ARGV form, or nothing when the call has too few arguments.
 /// With a `budget`, the resolution of the keyword lists is charged to it.
 std::optional<InferredSchema> parse_cmake_parse_arguments(std::span<const std::string_view> args,
-                                                          const VariableTable& variables,
-                                                          WorkBudget* budget = nullptr);
+                                                          const VariableTable& variables, WorkBudget* budget = nullptr);
 
 /// A registry with each result's schema under its name; a later result of the same
 /// name replaces an earlier one. The completeness flags are dropped.

@@ -122,16 +122,15 @@ std::vector<std::string_view> command_args(SyntaxNode node) {
 
 std::optional<ForeachItems> try_parse_foreach_items(std::span<const std::string_view> args,
                                                     const VariableTable& variables,
-                                                    const LoopVariableTable& loop_variables,
-                                                    WorkBudget* budget) {
+                                                    const LoopVariableTable& loop_variables, WorkBudget* budget) {
   if (args.size() < 3 || unicode_upper(args[1]) != "IN" || unicode_upper(args[2]) != "ITEMS") return std::nullopt;
   ForeachItems loop{std::string(args[0]), {}};
   append_args(args.subspan(3), variables, loop_variables, loop.items, budget);
   return loop;
 }
 
-Resolution resolve_arg(std::string_view text, const VariableTable& variables,
-                       const LoopVariableTable& loop_variables, WorkBudget* budget) {
+Resolution resolve_arg(std::string_view text, const VariableTable& variables, const LoopVariableTable& loop_variables,
+                       WorkBudget* budget) {
   if (!spend(budget, 1 + text.size() / 16)) return {{}, false};
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
     std::string_view inner = text.substr(1, text.size() - 2);
@@ -142,8 +141,7 @@ Resolution resolve_arg(std::string_view text, const VariableTable& variables,
   return {split_cmake_list(text), true};
 }
 
-Resolution lookup_var(std::string_view name, const VariableTable& variables,
-                      const LoopVariableTable& loop_variables) {
+Resolution lookup_var(std::string_view name, const VariableTable& variables, const LoopVariableTable& loop_variables) {
   if (auto loop = loop_variables.find(name); loop != loop_variables.end()) return {{loop->second}, true};
   if (auto var = variables.find(name); var != variables.end()) return var->second;
   return {{}, false};
@@ -211,8 +209,8 @@ struct Walk {
   std::size_t next_item = 0;
 };
 
-void record_list_append(const CommandInfo& command, const LoopVariableTable& loop_variables,
-                        VariableTable& variables, WorkBudget* budget) {
+void record_list_append(const CommandInfo& command, const LoopVariableTable& loop_variables, VariableTable& variables,
+                        WorkBudget* budget) {
   std::vector<std::string> words;
   bool resolved = append_args(std::span(command.args).subspan(2), variables, loop_variables, words, budget);
   Resolution& entry = variables.try_emplace(std::string(command.args[1])).first->second;

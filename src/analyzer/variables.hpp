@@ -102,13 +102,12 @@ std::optional<ForeachItems> try_parse_foreach_items(std::span<const std::string_
 /// other text is split as a list without substitution. With a `budget`, the
 /// resolution is charged to it; when it runs out, the words stop there and the
 /// resolution is unresolved.
-Resolution resolve_arg(std::string_view text, const VariableTable& variables,
-                       const LoopVariableTable& loop_variables, WorkBudget* budget = nullptr);
+Resolution resolve_arg(std::string_view text, const VariableTable& variables, const LoopVariableTable& loop_variables,
+                       WorkBudget* budget = nullptr);
 
 /// The loop binding of `name`, else the variable's words and flag, else an empty,
 /// unresolved list.
-Resolution lookup_var(std::string_view name, const VariableTable& variables,
-                      const LoopVariableTable& loop_variables);
+Resolution lookup_var(std::string_view name, const VariableTable& variables, const LoopVariableTable& loop_variables);
 
 /// Cuts `text` at every ";", trims Unicode white space from each piece and drops the
 /// pieces left empty.

@@ -42,8 +42,10 @@ class [[nodiscard]] Result {
   using value_type = T;
   using error_type = E;
 
-  /// A success holding `value`.
+  /// A success holding `value`. ValueFor excludes Result itself, so copies and moves
+  /// still take the special members.
   template <detail::ValueFor<T, Result> U = T>
+  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
   Result(U&& value) : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
 
   /// A failure holding `failure.error`.

@@ -11,8 +11,8 @@ using Ids = std::span<const std::uint32_t>;
 
 /// The number of lines at the end of old[old_start, old_end) that equal the lines at
 /// the end of new[new_start, new_end).
-std::size_t common_suffix(Ids old_ids, std::size_t old_start, std::size_t old_end, Ids new_ids,
-                          std::size_t new_start, std::size_t new_end) {
+std::size_t common_suffix(Ids old_ids, std::size_t old_start, std::size_t old_end, Ids new_ids, std::size_t new_start,
+                          std::size_t new_end) {
   std::size_t length = 0;
   while (old_start + length < old_end && new_start + length < new_end &&
          old_ids[old_end - 1 - length] == new_ids[new_end - 1 - length]) {
@@ -21,8 +21,8 @@ std::size_t common_suffix(Ids old_ids, std::size_t old_start, std::size_t old_en
   return length;
 }
 
-std::size_t common_prefix(Ids old_ids, std::size_t old_start, std::size_t old_end, Ids new_ids,
-                          std::size_t new_start, std::size_t new_end) {
+std::size_t common_prefix(Ids old_ids, std::size_t old_start, std::size_t old_end, Ids new_ids, std::size_t new_start,
+                          std::size_t new_end) {
   std::size_t length = 0;
   while (old_start + length < old_end && new_start + length < new_end &&
          old_ids[old_start + length] == new_ids[new_start + length]) {
@@ -126,10 +126,9 @@ class Compactor {
         // it can stand that many lines higher: the run hands those lines over to
         // the equal run below the insertion. A removal has no new lines to
         // compare, so it stays.
-        std::size_t shift = here.tag == DiffTag::insert
-                                ? common_suffix(old_, prev.old_index, prev.old_end(), new_, here.new_index,
-                                                here.new_end())
-                                : 0;
+        std::size_t shift = here.tag == DiffTag::insert ? common_suffix(old_, prev.old_index, prev.old_end(), new_,
+                                                                        here.new_index, here.new_end())
+                                                        : 0;
         if (shift > 0) {
           std::size_t below = list_.next(node);
           if (below != OpList::kNone && list_[below].tag == DiffTag::equal) {
@@ -166,10 +165,9 @@ class Compactor {
       if (next.tag == DiffTag::equal) {
         // The mirror image of moving up: an insertion whose first lines repeat the
         // first lines of the equal run below it moves down by that many lines.
-        std::size_t shift = here.tag == DiffTag::insert
-                                ? common_prefix(old_, next.old_index, next.old_end(), new_, here.new_index,
-                                                here.new_end())
-                                : 0;
+        std::size_t shift = here.tag == DiffTag::insert ? common_prefix(old_, next.old_index, next.old_end(), new_,
+                                                                        here.new_index, here.new_end())
+                                                        : 0;
         if (shift > 0) {
           std::size_t above = list_.prev(node);
           if (above != OpList::kNone && list_[above].tag == DiffTag::equal) {

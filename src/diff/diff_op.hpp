@@ -28,8 +28,7 @@ struct DiffOp {
   static DiffOp insert(std::size_t old_index, std::size_t new_index, std::size_t new_length) {
     return {DiffTag::insert, old_index, 0, new_index, new_length};
   }
-  static DiffOp replace(std::size_t old_index, std::size_t old_length, std::size_t new_index,
-                        std::size_t new_length) {
+  static DiffOp replace(std::size_t old_index, std::size_t old_length, std::size_t new_index, std::size_t new_length) {
     return {DiffTag::replace, old_index, old_length, new_index, new_length};
   }
 

@@ -35,7 +35,6 @@ struct LineDiff {
 
 /// Diffs `old_text` against `new_text` line by line. The lines view the two texts,
 /// which must outlive the result.
-LineDiff diff_lines(std::string_view old_text, std::string_view new_text,
-                    std::uint64_t step_bound = kDefaultStepBound);
+LineDiff diff_lines(std::string_view old_text, std::string_view new_text, std::uint64_t step_bound = kDefaultStepBound);
 
 }  // namespace drux

@@ -18,8 +18,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-LineIds number_lines(const std::vector<std::string_view>& old_lines,
-                     const std::vector<std::string_view>& new_lines) {
+LineIds number_lines(const std::vector<std::string_view>& old_lines, const std::vector<std::string_view>& new_lines) {
   std::unordered_map<std::string_view, std::uint32_t> numbers;
   numbers.reserve(old_lines.size() + new_lines.size());
   auto number = [&numbers](std::string_view line) {

@@ -21,7 +21,6 @@ struct LineIds {
   std::vector<std::uint32_t> new_ids;
 };
 
-LineIds number_lines(const std::vector<std::string_view>& old_lines,
-                     const std::vector<std::string_view>& new_lines);
+LineIds number_lines(const std::vector<std::string_view>& old_lines, const std::vector<std::string_view>& new_lines);
 
 }  // namespace drux

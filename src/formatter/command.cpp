@@ -20,8 +20,7 @@ bool is_closed_bracket(std::string_view text) {
   std::size_t delimiter = equals + 2;
   if (text.size() < 2 * delimiter) return false;
   std::string_view close = text.substr(text.size() - delimiter);
-  return close.front() == ']' && close.back() == ']' &&
-         close.find_first_not_of('=', 1) == delimiter - 1;
+  return close.front() == ']' && close.back() == ']' && close.find_first_not_of('=', 1) == delimiter - 1;
 }
 
 /// True when the end of the input cuts `token` off: a bracket argument or bracket
@@ -31,8 +30,7 @@ bool is_closed_bracket(std::string_view text) {
 bool is_cut_off(SyntaxToken token) {
   std::string_view text = token.text();
   switch (token.kind()) {
-    case SyntaxKind::BRACKET_ARGUMENT:
-      return !is_closed_bracket(text);
+    case SyntaxKind::BRACKET_ARGUMENT: return !is_closed_bracket(text);
     case SyntaxKind::COMMENT: {
       // A bracket comment is "#" followed by a bracket opening; anything else after
       // "#" makes a line comment, which a line break or the end of the input ends.
@@ -40,10 +38,8 @@ bool is_cut_off(SyntaxToken token) {
       bool bracket = text.starts_with("#[") && equals != std::string_view::npos && text[equals] == '[';
       return bracket && !is_closed_bracket(text.substr(1));
     }
-    case SyntaxKind::ERROR:
-      return text.starts_with('"') || text == "\\";
-    default:
-      return false;
+    case SyntaxKind::ERROR: return text.starts_with('"') || text == "\\";
+    default: return false;
   }
 }
 
@@ -69,8 +65,8 @@ LayoutLines argument_lines(const Formatter& f, std::string_view name, std::strin
 }  // namespace
 
 std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name) {
-  static constexpr std::string_view kSpaced[] = {"if",      "elseif",     "else",  "endif",    "foreach",
-                                                 "endforeach", "while", "endwhile", "block", "endblock"};
+  static constexpr std::string_view kSpaced[] = {"if",         "elseif", "else",     "endif", "foreach",
+                                                 "endforeach", "while",  "endwhile", "block", "endblock"};
   char buffer[kLowerBufferSize];
   std::string fallback;
   std::string_view lower = lower_into(name, buffer, fallback);
@@ -80,8 +76,7 @@ std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken
   return "";
 }
 
-void append_one_line(std::string& out, std::string_view name, std::string_view gap,
-                     const std::vector<Item>& items) {
+void append_one_line(std::string& out, std::string_view name, std::string_view gap, const std::vector<Item>& items) {
   out.append(name).append(gap).push_back('(');
   // The first argument follows "(" directly. After it, `append_value` sees the same
   // ending as on the arguments joined alone: a lone "(" argument reads as a nested "("
@@ -149,19 +144,19 @@ void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& sche
   kept.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!moved[i]) {
-      kept.push_back(std::move(items[i]));
+      kept.push_back(items[i]);
       continue;
     }
     moved_comments.emplace_back(*items[i].first_arg_on_line, Item{.text = items[i].text, .is_comment = true});
   }
   std::vector<Item> result;
   result.reserve(items.size());
-  for (Item& item : kept) {
+  for (const Item& item : kept) {
     if (!item.is_comment) {
-      for (auto& [target, comment] : moved_comments)
-        if (target == item.index) result.push_back(std::move(comment));
+      for (const auto& [target, comment] : moved_comments)
+        if (target == item.index) result.push_back(comment);
     }
-    result.push_back(std::move(item));
+    result.push_back(item);
   }
   items = std::move(result);
 }

@@ -12,9 +12,7 @@ bool is_flag(std::string_view token) {
   return token.size() >= 2 && token.front() == '-' && token.find('=') == std::string_view::npos;
 }
 
-bool looks_like_flag(std::string_view token) {
-  return token.size() >= 2 && token.front() == '-' && !is_number(token);
-}
+bool looks_like_flag(std::string_view token) { return token.size() >= 2 && token.front() == '-' && !is_number(token); }
 
 }  // namespace
 
@@ -78,8 +76,7 @@ std::vector<std::string> group_command_argv(std::span<const std::string_view> to
       } else {
         groups.emplace_back(t);
       }
-    } else if (is_flag(t) && has_next && !is_redirect_operator(tokens[i + 1]) &&
-               !looks_like_flag(tokens[i + 1])) {
+    } else if (is_flag(t) && has_next && !is_redirect_operator(tokens[i + 1]) && !looks_like_flag(tokens[i + 1])) {
       groups.push_back(pair(t, tokens[i + 1]));
       ++i;
     } else {

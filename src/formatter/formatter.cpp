@@ -19,8 +19,8 @@ bool is_block_open(std::string_view name) {
 
 bool is_block_close(std::string_view name) {
   return ascii_iequals(name, "endif") || ascii_iequals(name, "endforeach") || ascii_iequals(name, "endwhile") ||
-         ascii_iequals(name, "endfunction") || ascii_iequals(name, "endmacro") ||
-         ascii_iequals(name, "endblock") || is_block_mid(name);
+         ascii_iequals(name, "endfunction") || ascii_iequals(name, "endmacro") || ascii_iequals(name, "endblock") ||
+         is_block_mid(name);
 }
 
 }  // namespace
@@ -92,9 +92,10 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
   std::size_t line_start = again.output.size();
   // The block indentation that the command wrote first belongs to the text before
   // its name when the text is read again.
-  std::size_t indentation = command.at_line_start ? static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                        again.block_indentation_size(), written.size()))
-                                                  : 0;
+  std::size_t indentation =
+      command.at_line_start
+          ? static_cast<std::size_t>(std::min<std::uint64_t>(again.block_indentation_size(), written.size()))
+          : 0;
   SyntaxTree tree = parse_text(std::string(written.substr(indentation)));
   SyntaxNode root = tree.root();
   if (root.child_count() != 1 || !root.child(0).is_node()) return false;

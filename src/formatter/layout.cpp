@@ -30,8 +30,7 @@ std::string join_words(std::span<const std::string_view> words) {
   return joined;
 }
 
-void push_comment(LayoutLines& lines, std::uint64_t indent, std::string_view text, bool trailing,
-                  std::uint64_t width) {
+void push_comment(LayoutLines& lines, std::uint64_t indent, std::string_view text, bool trailing, std::uint64_t width) {
   if (trailing && !lines.empty() && !lines.back().text.starts_with('#')) {
     LayoutLine& last = lines.back();
     if (last.text.size() + 2 + text.size() <= width) {

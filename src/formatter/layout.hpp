@@ -71,8 +71,7 @@ std::string join_words(std::span<const std::string_view> words);
 /// Adds the comment `text` to `lines`: after the last line when it is trailing and
 /// fits there, above the last line when it is trailing and does not fit, and as a new
 /// last line otherwise.
-void push_comment(LayoutLines& lines, std::uint64_t indent, std::string_view text, bool trailing,
-                  std::uint64_t width);
+void push_comment(LayoutLines& lines, std::uint64_t indent, std::string_view text, bool trailing, std::uint64_t width);
 
 /// `text` without its trailing Unicode White_Space characters.
 std::string_view trim_trailing_white_space(std::string_view text);

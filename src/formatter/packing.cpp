@@ -224,25 +224,16 @@ LayoutLines pack_value_items(std::int64_t threshold, std::uint64_t base_indent,
     pack_command_argv_list(out, threshold, base_indent, header, values, width);
     return out;
   }
-  bool rule_applies = list_type.kind == Kind::packed || list_type.kind == Kind::path ||
-                      list_type.kind == Kind::n_per_line;
+  bool rule_applies =
+      list_type.kind == Kind::packed || list_type.kind == Kind::path || list_type.kind == Kind::n_per_line;
   if (rule_applies && vertical_list(threshold, values, offset)) list_type = ListType::n_per_line(1);
   if (header.empty() && values.empty()) return out;
   switch (list_type.kind) {
-    case Kind::packed:
-      pack_packed(out, base_indent, header, values, width);
-      break;
-    case Kind::path:
-      pack_path(out, base_indent, header, values, width);
-      break;
-    case Kind::n_per_line:
-      pack_n_per_line(out, base_indent, header, values, width, list_type.n);
-      break;
-    case Kind::condition:
-      pack_condition(out, base_indent, header, values, width);
-      break;
-    case Kind::command_argv:
-      break;
+    case Kind::packed: pack_packed(out, base_indent, header, values, width); break;
+    case Kind::path: pack_path(out, base_indent, header, values, width); break;
+    case Kind::n_per_line: pack_n_per_line(out, base_indent, header, values, width, list_type.n); break;
+    case Kind::condition: pack_condition(out, base_indent, header, values, width); break;
+    case Kind::command_argv: break;
   }
   return out;
 }
@@ -286,8 +277,7 @@ LayoutLines pack_arg_items(std::int64_t threshold, std::span<const std::string_v
     if (value_follows && item.trailing && !run.empty()) {
       LayoutLines trial = pack_value_items(threshold, base, header, run, width, list_type, 0);
       if (!trial.empty() && trial.back().text.size() + 2 + item.text.size() > width) {
-        append_lines(out, pack_value_items(threshold, base, header, run.first(run.size() - 1), width,
-                                           list_type, 0));
+        append_lines(out, pack_value_items(threshold, base, header, run.first(run.size() - 1), width, list_type, 0));
         header.clear();
         run = run.last(1);
       }

@@ -161,15 +161,14 @@ struct PartLayout {
     std::span<const Item> section_items = items.subspan(start, end - start);
     bool is_last = !non_comment_from(items, end);
     std::uint64_t section_width = width > keyword.size() ? width - keyword.size() : 0;
-    LayoutLines lines =
-        layout_items(threshold, section_items, section_schema, true, section_width, section_width, 0);
+    LayoutLines lines = layout_items(threshold, section_items, section_schema, true, section_width, section_width, 0);
 
     std::size_t first_added = out.size();
     if (lines.empty()) {
       out.push_back(LayoutLine{std::string(keyword), 0, false});
     } else {
-      bool has_comment = std::any_of(section_items.begin(), section_items.end(),
-                                     [](const Item& item) { return item.is_comment; });
+      bool has_comment =
+          std::any_of(section_items.begin(), section_items.end(), [](const Item& item) { return item.is_comment; });
       bool joined_whole = false;
       if (!has_comment && !any_indented(lines)) {
         std::string joined(keyword);
@@ -303,9 +302,8 @@ LayoutLines layout_items(std::int64_t threshold, std::span<const Item> items, co
 
 }  // namespace
 
-LayoutLines layout_schema_args(std::int64_t threshold, std::span<const Item> items,
-                               const FunctionSchema& schema, std::uint64_t width,
-                               std::uint64_t first_line_width, std::uint64_t offset) {
+LayoutLines layout_schema_args(std::int64_t threshold, std::span<const Item> items, const FunctionSchema& schema,
+                               std::uint64_t width, std::uint64_t first_line_width, std::uint64_t offset) {
   return layout_items(threshold, items, schema, true, width, first_line_width, offset);
 }
 

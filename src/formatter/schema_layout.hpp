@@ -16,8 +16,7 @@ namespace drux {
 /// The layout lines of `items` under `schema`. `width` is the room of one line,
 /// `first_line_width` the room of a mode's first line, and `offset` lowers the
 /// threshold of the vertical-list rule for the positional arguments.
-LayoutLines layout_schema_args(std::int64_t threshold, std::span<const Item> items,
-                               const FunctionSchema& schema, std::uint64_t width,
-                               std::uint64_t first_line_width, std::uint64_t offset);
+LayoutLines layout_schema_args(std::int64_t threshold, std::span<const Item> items, const FunctionSchema& schema,
+                               std::uint64_t width, std::uint64_t first_line_width, std::uint64_t offset);
 
 }  // namespace drux

@@ -32,9 +32,8 @@ struct GeneratedRow {
   const char* multi_value_keywords;
 };
 
-constexpr GeneratedRow row(const char* name, Positional positional = none,
-                           const char* options = "", const char* one_value = "",
-                           const char* multi_value = "") {
+constexpr GeneratedRow row(const char* name, Positional positional = none, const char* options = "",
+                           const char* one_value = "", const char* multi_value = "") {
   return {name, positional, options, one_value, multi_value};
 }
 

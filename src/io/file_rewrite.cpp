@@ -233,7 +233,8 @@ bool copy_attributes(int from, int to) {
 /// True when the open file `fd` still stands at `path` and is still the file that
 /// was read as `read_as`.
 bool still_the_file_read(int fd, const std::string& path, const FileIdentity& read_as) {
-  struct stat open_info {}, path_info {};
+  struct stat open_info {
+  }, path_info{};
   if (::fstat(fd, &open_info) != 0 || ::stat(path.c_str(), &path_info) != 0) return false;
   return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino &&
          posix::identity_of(open_info) == read_as;
@@ -281,8 +282,7 @@ Result<Replaced, IoError> replace_by_new_file(const std::string& target, int old
   struct stat written {};
   if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
   // The rename itself reaches the disk with the directory.
-  posix::Descriptor directory_fd(
-      posix::open_retrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  posix::Descriptor directory_fd(posix::open_retrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory_fd.get() >= 0) ::fsync(directory_fd.get());
   return Replaced(posix::identity_of(written));
 }

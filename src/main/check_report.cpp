@@ -48,15 +48,9 @@ std::string check_report(std::string_view path, std::string_view old_text, std::
            header_range(first.new_index, last.new_end()) + " @@\n";
     for (const DiffOp& op : hunk) {
       switch (op.tag) {
-        case DiffTag::equal:
-          append_lines(out, ' ', diff.old_lines, op.old_index, op.old_length);
-          break;
-        case DiffTag::remove:
-          append_lines(out, '-', diff.old_lines, op.old_index, op.old_length);
-          break;
-        case DiffTag::insert:
-          append_lines(out, '+', diff.new_lines, op.new_index, op.new_length);
-          break;
+        case DiffTag::equal: append_lines(out, ' ', diff.old_lines, op.old_index, op.old_length); break;
+        case DiffTag::remove: append_lines(out, '-', diff.old_lines, op.old_index, op.old_length); break;
+        case DiffTag::insert: append_lines(out, '+', diff.new_lines, op.new_index, op.new_length); break;
         case DiffTag::replace:
           append_lines(out, '-', diff.old_lines, op.old_index, op.old_length);
           append_lines(out, '+', diff.new_lines, op.new_index, op.new_length);

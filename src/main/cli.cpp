@@ -111,8 +111,7 @@ std::optional<std::string> flag_given_a_value(const CLI::App& command, const std
     std::string name(arg.substr(0, eq));
     const CLI::Option* option = command.get_option_no_throw(name);
     if (option != nullptr && option->get_expected_max() == 0)
-      return "unexpected value '" + std::string(arg.substr(eq + 1)) + "' for '" + name +
-             "': the flag takes no value";
+      return "unexpected value '" + std::string(arg.substr(eq + 1)) + "' for '" + name + "': the flag takes no value";
   }
   return std::nullopt;
 }
@@ -211,8 +210,7 @@ std::vector<std::string> parser_input(const std::vector<std::string>& args, bool
 /// The early end that a parse error asks for, or nothing when `whole` is false and
 /// the error is only something missing at the end (no subcommand yet), which the
 /// arguments after a request would never have to supply.
-std::optional<CliExit> exit_for(const CLI::Error& error, const CLI::App& app, const std::string& program,
-                                bool whole) {
+std::optional<CliExit> exit_for(const CLI::Error& error, const CLI::App& app, const std::string& program, bool whole) {
   if (dynamic_cast<const CLI::CallForHelp*>(&error) != nullptr)
     return CliExit{0, help_of(selected_command(app), program), ""};
   if (dynamic_cast<const CLI::CallForVersion*>(&error) != nullptr)

@@ -103,8 +103,7 @@ std::vector<std::string> select_cmake_files(std::string_view listing) {
     if (path.empty()) continue;
     std::size_t slash = path.rfind('/');
     std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (last == "CMakeLists.txt" || path.ends_with(".cmake") || path.ends_with(".cmake.in"))
-      paths.emplace_back(path);
+    if (last == "CMakeLists.txt" || path.ends_with(".cmake") || path.ends_with(".cmake.in")) paths.emplace_back(path);
   }
   return paths;
 }

@@ -105,8 +105,8 @@ bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResul
   return scan_files(paths, results, paths.size(), none);
 }
 
-bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results,
-                std::size_t keep_from, std::vector<FileSnapshot>& kept) {
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results, std::size_t keep_from,
+                std::vector<FileSnapshot>& kept) {
   bool all_read = true;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];

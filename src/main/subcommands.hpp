@@ -23,8 +23,8 @@ int run_scan(const ScanArgs& args);
 bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results);
 /// The same, appending the text and identity of each path from index `keep_from`
 /// on to `kept`, in order, so that those files need not be read again.
-bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results,
-                std::size_t keep_from, std::vector<FileSnapshot>& kept);
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results, std::size_t keep_from,
+                std::vector<FileSnapshot>& kept);
 
 /// Writes `text` to `stream` whole.
 void write_out(std::FILE* stream, std::string_view text);

@@ -39,7 +39,7 @@ const FunctionSchema* SchemaRegistry::get(std::string_view name) const {
 }
 
 SchemaRegistry SchemaRegistry::merge(SchemaRegistry base, SchemaRegistry overlay) {
-  for (auto& [name, schema] : overlay.schemas) base.schemas.insert_or_assign(name, std::move(schema));
+  for (auto& entry : overlay.schemas) base.schemas.insert_or_assign(entry.first, std::move(entry.second));
   return base;
 }
 

@@ -71,7 +71,7 @@ void write_schema(TomlEmitter& emitter, const FunctionSchema& schema, std::vecto
     if (schema.positional->min > largest || schema.positional->max > largest)
       emitter.fail("positional count is out of range for a TOML integer");
     emitter.begin_line("positional") += "{ min = " + std::to_string(schema.positional->min) +
-                                         ", max = " + std::to_string(schema.positional->max) + " }";
+                                        ", max = " + std::to_string(schema.positional->max) + " }";
     emitter.end_line();
   }
   emitter.begin_line("no_break_first_argument") += schema.no_break_first_argument ? "true" : "false";

@@ -13,7 +13,9 @@ constexpr std::size_t kMaxTextNesting = 2 * kMaxTomlNesting + 1;
 
 bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-bool is_blank_or_line_break(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_blank_or_line_break(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 /// The characters that end an unquoted value, for the TOML library.
 bool ends_value(char c) { return is_blank_or_line_break(c) || c == ']' || c == '}' || c == ',' || c == '#'; }
@@ -154,8 +156,7 @@ std::optional<std::size_t> toml_text_nesting_bound(std::string_view text) {
       case '}':
         if (levels.size() > 1) levels.pop_back();
         break;
-      default:
-        break;
+      default: break;
     }
     ++i;
   }

@@ -112,27 +112,13 @@ std::string streamed(const T& value) {
 void append_pretty_value(TomlEmitter& emitter, std::string& out, const toml::node& value, std::size_t depth,
                          bool one_line) {
   switch (value.type()) {
-    case toml::node_type::string:
-      emitter.append_string(out, value.as_string()->get());
-      return;
-    case toml::node_type::integer:
-      out += std::to_string(value.as_integer()->get());
-      return;
-    case toml::node_type::floating_point:
-      out += float_text(value.as_floating_point()->get());
-      return;
-    case toml::node_type::boolean:
-      out += value.as_boolean()->get() ? "true" : "false";
-      return;
-    case toml::node_type::date:
-      out += streamed(value.as_date()->get());
-      return;
-    case toml::node_type::time:
-      out += streamed(value.as_time()->get());
-      return;
-    case toml::node_type::date_time:
-      out += streamed(value.as_date_time()->get());
-      return;
+    case toml::node_type::string: emitter.append_string(out, value.as_string()->get()); return;
+    case toml::node_type::integer: out += std::to_string(value.as_integer()->get()); return;
+    case toml::node_type::floating_point: out += float_text(value.as_floating_point()->get()); return;
+    case toml::node_type::boolean: out += value.as_boolean()->get() ? "true" : "false"; return;
+    case toml::node_type::date: out += streamed(value.as_date()->get()); return;
+    case toml::node_type::time: out += streamed(value.as_time()->get()); return;
+    case toml::node_type::date_time: out += streamed(value.as_date_time()->get()); return;
     case toml::node_type::array: {
       const toml::array& array = *value.as_array();
       if (one_line || array.size() < 2) {
@@ -172,8 +158,7 @@ void append_pretty_value(TomlEmitter& emitter, std::string& out, const toml::nod
       out += " }";
       return;
     }
-    case toml::node_type::none:
-      return;
+    case toml::node_type::none: return;
   }
 }
 

@@ -6,9 +6,7 @@ SyntaxKind SyntaxElement::kind() const {
   return child_.is_command ? SyntaxKind::COMMAND : tree_->tokens[child_.index].kind;
 }
 
-TextRange SyntaxElement::range() const {
-  return child_.is_command ? as_node().range() : as_token().range();
-}
+TextRange SyntaxElement::range() const { return child_.is_command ? as_node().range() : as_token().range(); }
 
 SyntaxNode SyntaxElement::as_node() const { return SyntaxNode(tree_, child_.index); }
 
@@ -33,8 +31,8 @@ std::size_t SyntaxNode::child_count() const {
 
 SyntaxElement SyntaxNode::child(std::size_t i) const {
   if (index_ == kRootIndex) return SyntaxElement(tree_, tree_->root_children[i]);
-  return SyntaxElement(
-      tree_, detail::RootChild{false, tree_->commands[index_].first_token + static_cast<std::uint32_t>(i)});
+  return SyntaxElement(tree_,
+                       detail::RootChild{false, tree_->commands[index_].first_token + static_cast<std::uint32_t>(i)});
 }
 
 TreeBuilder::TreeBuilder(std::string text) : data_(std::make_unique<detail::TreeData>()) {

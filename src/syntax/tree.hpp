@@ -104,8 +104,7 @@ class SyntaxNode {
  public:
   static constexpr std::uint32_t kRootIndex = UINT32_MAX;
 
-  SyntaxNode(const detail::TreeData* tree, std::uint32_t command_index)
-      : tree_(tree), index_(command_index) {}
+  SyntaxNode(const detail::TreeData* tree, std::uint32_t command_index) : tree_(tree), index_(command_index) {}
 
   SyntaxKind kind() const { return index_ == kRootIndex ? SyntaxKind::ROOT : SyntaxKind::COMMAND; }
   TextRange range() const;

@@ -57,6 +57,7 @@ struct FileCase {
 };
 
 TEST(Analyzer, Definitions) {
+  // clang-format off
   const FileCase cases[] = {
       {__LINE__,
        "FUNCTION(My_Helper)\n  CMAKE_PARSE_ARGUMENTS(ARG QUIET DEST FILES ${ARGN})\nENDFUNCTION()\n",
@@ -139,6 +140,7 @@ TEST(Analyzer, Definitions) {
        "  cmake_parse_arguments(ARG ${V} \"\" \"\")\nendfunction()\n",
        {result("outer", {"A"}, {}, {})}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ":\n" << c.source);
     EXPECT_EQ(analyze_text(c.source), c.expected);
@@ -155,6 +157,7 @@ struct BodyCase {
 };
 
 TEST(Analyzer, VariableTracking) {
+  // clang-format off
   const BodyCase cases[] = {
       {__LINE__, "set(OPTS A B E)\ncmake_parse_arguments(ARG \"${OPTS}\" ${OPTS} \"\")",
        {"A", "B", "E"}, {"A", "B", "E"}, {}, true},
@@ -222,6 +225,7 @@ TEST(Analyzer, VariableTracking) {
       // The call is resolved without loop bindings, even inside a loop.
       {__LINE__, "foreach(k IN ITEMS A)\n  cmake_parse_arguments(ARG ${k} \"\" \"\")\nendforeach()", {}, {}, {}, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string source = std::string("function(f)\n") + c.body + "\nendfunction()\n";
     SCOPED_TRACE(testing::Message() << "line " << c.line << ":\n" << source);
@@ -359,10 +363,12 @@ TEST(Analyzer, HostileDefinitionsLeaveLaterOnesWhole) {
   // 17 doublings make 131072 words, past any bound.
   std::string doubling = "function(f)\n  set(L A)\n  foreach(i IN ITEMS";
   for (int i = 1; i <= 17; ++i) doubling += " " + std::to_string(i);
-  doubling += ")\n    set(L ${L} ${L})\n  endforeach()\n  cmake_parse_arguments(X \"${L}\" \"\" \"\" ${ARGN})\nendfunction()\n";
+  doubling +=
+      ")\n    set(L ${L} ${L})\n  endforeach()\n  cmake_parse_arguments(X \"${L}\" \"\" \"\" ${ARGN})\nendfunction()\n";
   // Seven levels of ten items: ten million passes.
   std::string looping = "function(f)\n";
-  for (int level = 0; level < 7; ++level) looping += "foreach(v" + std::to_string(level) + " IN ITEMS 0 1 2 3 4 5 6 7 8 9)\n";
+  for (int level = 0; level < 7; ++level)
+    looping += "foreach(v" + std::to_string(level) + " IN ITEMS 0 1 2 3 4 5 6 7 8 9)\n";
   looping += "set(OPTS QUIET)\n";
   for (int level = 0; level < 7; ++level) looping += "endforeach()\n";
   looping += "cmake_parse_arguments(X \"${OPTS}\" \"\" \"\" ${ARGN})\nendfunction()\n";

@@ -19,16 +19,11 @@ using Words = std::vector<std::string>;
 
 std::string describe(ListType type) {
   switch (type.kind) {
-    case ListType::Kind::packed:
-      return "packed";
-    case ListType::Kind::path:
-      return "path";
-    case ListType::Kind::command_argv:
-      return "command_argv";
-    case ListType::Kind::n_per_line:
-      return "n_per_line " + std::to_string(type.n);
-    case ListType::Kind::condition:
-      return "condition";
+    case ListType::Kind::packed: return "packed";
+    case ListType::Kind::path: return "path";
+    case ListType::Kind::command_argv: return "command_argv";
+    case ListType::Kind::n_per_line: return "n_per_line " + std::to_string(type.n);
+    case ListType::Kind::condition: return "condition";
   }
   return "?";
 }

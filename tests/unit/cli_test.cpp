@@ -60,7 +60,8 @@ TEST(CommandLine, ParsesValuesIntoTheRecord) {
       // A value attached with "=" is the whole occurrence; the spaced form goes on
       // taking the arguments that follow it.
       {__LINE__, {"format", "--scan-only=defs.cmake", "a.cmake"}, attached},
-      {__LINE__, {"format", "--scan-only=a", "b", "--scan-only", "c", "d", "--scan-only=e", "--", "f"},
+      {__LINE__,
+       {"format", "--scan-only=a", "b", "--scan-only", "c", "d", "--scan-only=e", "--", "f"},
        attached_and_spaced},
       {__LINE__, {"scan"}, ScanArgs{}},
       {__LINE__, {"scan", "a", "--", "--write=1", "--write"}, ScanArgs{{"a", "--write=1", "--write"}, false}},

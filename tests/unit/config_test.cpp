@@ -50,7 +50,8 @@ TEST(ConfigRecord, ReadsAcceptedForms) {
       // The array form, reached only through pyproject.toml.
       {__LINE__, "v = ['tab', 2]", make_config(IndentStyle::tab, 2, 100, 3)},
       {__LINE__, "v = []", defaults},
-      {__LINE__, "v = ['space', 1, 2, -3, { Mine = {} }]", [] {
+      {__LINE__, "v = ['space', 1, 2, -3, { Mine = {} }]",
+       [] {
          Config config = make_config(IndentStyle::space, 1, 2, -3);
          config.function_schemas.schemas.emplace("Mine", FunctionSchema{});
          return config;
@@ -105,7 +106,8 @@ using drux::testing::TempDir;
 /// The expected result of discovery: the layout values of `config` and the
 /// compiled-in table with `config`'s schemas laid over it.
 Config layered(Config config) {
-  config.function_schemas = SchemaRegistry::merge(SchemaRegistry{builtin_schemas()}, std::move(config.function_schemas));
+  config.function_schemas =
+      SchemaRegistry::merge(SchemaRegistry{builtin_schemas()}, std::move(config.function_schemas));
   return config;
 }
 

@@ -145,7 +145,8 @@ TEST(AtomicWrite, FailuresLeaveTheOldFileWholeAndNoTemporaryFile) {
 
   // A write that the file size limit stops halfway: the old text must survive.
   put(dir.file("kept"), "old text\n");
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
   rlimit limit{}, saved{};
@@ -229,9 +230,7 @@ TEST(ConfigRead, ReadsOnlyRegularFilesOfBoundedSize) {
   fs::create_symlink("config", dir.file("link"));
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   fs::create_directory(dir.file("directory"));
-  {
-    std::ofstream(dir.file("huge"));
-  }
+  { std::ofstream(dir.file("huge")); }
   fs::resize_file(dir.file("huge"), kMaxConfigFileSize + 1);
   fs::create_symlink("/dev/zero", dir.file("zero"));
 

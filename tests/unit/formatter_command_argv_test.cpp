@@ -74,6 +74,7 @@ TEST(FormatterCommandArgv, Packing) {
     std::uint64_t width;
     LayoutLines expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"header and groups fit", 0, {"COMMAND"}, {"cc", "-o", "out.txt", "in.c"}, 26,
        {{"COMMAND cc -o out.txt in.c", 0, false}}},
@@ -85,6 +86,7 @@ TEST(FormatterCommandArgv, Packing) {
       {"greedy filling up to the width", 0, {}, {"aa", "bb", "cc"}, 5, {{"aa bb", 0, false}, {"cc", 0, false}}},
       {"no values, no header", 0, {}, {}, 10, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string_view> header = views(c.header);

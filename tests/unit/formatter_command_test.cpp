@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formatter/command.hpp"
+#include "formatter/formatter.hpp"
 #include "formatter/items.hpp"
 #include "formatter/keyword_rule.hpp"
-#include "formatter/formatter.hpp"
 #include "parser/parser.hpp"
 #include "verify_format.hpp"
 

@@ -27,14 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "builtin_schemas/builtin_schemas.hpp"
 #include "case_folders.hpp"
 #include "format_text.hpp"
-#include "subsequence.hpp"
-#include "builtin_schemas/builtin_schemas.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_reader.hpp"
+#include "subsequence.hpp"
 
 namespace drux {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "format_text.hpp"
-#include "subsequence.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 #include "parser/parser.hpp"
+#include "subsequence.hpp"
 
 namespace drux {
 namespace {
@@ -57,9 +57,7 @@ Tokens tokens_of(const std::string& text) {
     if (token.kind() == SyntaxKind::L_PAREN) ++depth;
     if (token.kind() == SyntaxKind::R_PAREN && depth > 0) --depth;
     switch (token.kind()) {
-      case SyntaxKind::WHITESPACE:
-        touching = false;
-        break;
+      case SyntaxKind::WHITESPACE: touching = false; break;
       case SyntaxKind::COMMENT:
         tokens.comments.emplace_back(trim_trailing_white_space(token.text()));
         touching = false;
@@ -68,7 +66,8 @@ Tokens tokens_of(const std::string& text) {
         std::uint32_t close = i + 1;
         if (kind_at(close) == SyntaxKind::UNQUOTED_ARGUMENT) {
           std::string_view name = tree.token(close).text();
-          bool plain = std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+          bool plain = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
           if (plain) ++close;
         }
         if (depth > 1 && touching && tree.token(i - 1).kind() == SyntaxKind::UNQUOTED_ARGUMENT &&
@@ -141,10 +140,12 @@ TEST(FormatterInvariants, NoArgumentChangesNoCommentIsLostAndOnePassMoreChangesN
   // Atoms that cannot leave a token open at the end of the text: no lone quote, no
   // lone "[", no backslash that could end the text.
   const char* const atoms[] = {
-      "foo", "set", "if", "endif", "else", "mode", "OPT", "KW", "ONE", "SEC", "CACHE", "CMP", "hdr", "x", "y",
-      "PAIRS", "SIMPLE", "COMMAND", "AND", "OR", "NOT", "-o", ">", "2>", "--", "zzzzzzzzzzzz", "(", ")", "(", ")",
-      " ", " ", "  ", "\t", "\n", "\n", "\r\n", "\r", "# c", "#[[x]]", "\"q\"", "\"a b\"", "[[b]]", "]", "$",
-      "$(M)", "$()", "\\(", "a\\(", "\\$", ";", "\xC2\xA0",
+      "foo",   "set",      "if",    "endif", "else", "mode",         "OPT",    "KW",      "ONE",  "SEC",
+      "CACHE", "CMP",      "hdr",   "x",     "y",    "PAIRS",        "SIMPLE", "COMMAND", "AND",  "OR",
+      "NOT",   "-o",       ">",     "2>",    "--",   "zzzzzzzzzzzz", "(",      ")",       "(",    ")",
+      " ",     " ",        "  ",    "\t",    "\n",   "\n",           "\r\n",   "\r",      "# c",  "#[[x]]",
+      "\"q\"", "\"a b\"",  "[[b]]", "]",     "$",    "$(M)",         "$()",    "\\(",     "a\\(", "\\$",
+      ";",     "\xC2\xA0",
   };
   const SchemaRegistry registry = rich_registry();
   std::mt19937 random(20240611);

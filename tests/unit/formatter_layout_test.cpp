@@ -64,14 +64,8 @@ TEST(FormatterPushComment, PlacesTrailingAndOwnLineComments) {
   };
   const std::uint64_t width = 10;
   const Case cases[] = {
-      {"trailing comment fits after the last line",
-       {{"abc", 1, false}},
-       true,
-       {{"abc  # x", 1, true}}},
-      {"trailing comment fits exactly",
-       {{"abcde", 0, false}},
-       true,
-       {{"abcde  # x", 0, true}}},
+      {"trailing comment fits after the last line", {{"abc", 1, false}}, true, {{"abc  # x", 1, true}}},
+      {"trailing comment fits exactly", {{"abcde", 0, false}}, true, {{"abcde  # x", 0, true}}},
       {"one byte too long: above the last line, with its indent",
        {{"first", 0, false}, {"abcdef", 2, false}},
        true,
@@ -99,9 +93,9 @@ TEST(FormatterTrim, RemovesTrailingUnicodeWhiteSpace) {
   };
   const Case cases[] = {
       {"# a \t\r", "# a"},
-      {"# a\xC2\xA0", "# a"},          // U+00A0
-      {"# a\xE3\x80\x80 ", "# a"},     // U+3000
-      {"# a\xE2\x80\xAF\x0B", "# a"},  // U+202F, vertical tab
+      {"# a\xC2\xA0", "# a"},                  // U+00A0
+      {"# a\xE3\x80\x80 ", "# a"},             // U+3000
+      {"# a\xE2\x80\xAF\x0B", "# a"},          // U+202F, vertical tab
       {"# a\xE2\x80\x8B", "# a\xE2\x80\x8B"},  // U+200B is not white space
       {"#", "#"},
       {"#[[x\n]]", "#[[x\n]]"},

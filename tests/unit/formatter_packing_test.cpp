@@ -40,6 +40,7 @@ void check(const std::vector<ValueCase>& cases) {
 }
 
 TEST(FormatterPacking, Packed) {
+  // clang-format off
   check({
       {"header and values fit exactly", -1, 0, {"KW"}, {value("a"), value("b")}, 6, ListType::packed(), 0,
        {line("KW a b", 0)}},
@@ -55,9 +56,11 @@ TEST(FormatterPacking, Packed) {
       {"header without values", -1, 0, {"KW"}, {}, 1, ListType::packed(), 0, {line("KW", 0)}},
       {"nothing at all", 0, 0, {}, {}, 10, ListType::packed(), 0, {}},
   });
+  // clang-format on
 }
 
 TEST(FormatterPacking, Path) {
+  // clang-format off
   check({
       {"one value beside the header", -1, 0, {"KW"}, {value("x/y")}, 6, ListType::path(), 0, {line("KW x/y", 0)}},
       {"one value that does not fit beside the header", -1, 0, {"KW"}, {value("x/y")}, 5, ListType::path(), 0,
@@ -67,11 +70,13 @@ TEST(FormatterPacking, Path) {
       {"one value without header", -1, 1, {}, {value("a")}, 100, ListType::path(), 0, {line("a", 1)}},
       {"no values: as packed", -1, 0, {"KW"}, {}, 100, ListType::path(), 0, {line("KW", 0)}},
   });
+  // clang-format on
 }
 
 TEST(FormatterPacking, NPerLine) {
   std::vector<Item> five = {value("a"), value("b"), value("c"), value("d"), value("e")};
   std::vector<Item> four(five.begin(), five.end() - 1);
+  // clang-format off
   check({
       {"count not a multiple of n: packed", -1, 0, {"KW"}, five, 100, ListType::n_per_line(2), 0,
        {line("KW a b c d e", 0)}},
@@ -87,6 +92,7 @@ TEST(FormatterPacking, NPerLine) {
       {"n = 0", -1, 0, {}, {value("a"), value("b")}, 100, ListType::n_per_line(0), 0,
        {line("a", 0), line("b", 0)}},
   });
+  // clang-format on
 }
 
 TEST(FormatterPacking, VerticalListRule) {
@@ -95,6 +101,7 @@ TEST(FormatterPacking, VerticalListRule) {
   std::vector<Item> two_lines = {value("a", 0), value("b", 1)};
   LayoutLines vertical3 = {line("KW", 0), line("a", 1), line("b", 1), line("c", 1)};
   LayoutLines vertical2 = {line("KW", 0), line("a", 1), line("b", 1)};
+  // clang-format off
   check({
       {"threshold 0: even one value goes below its header", 0, 0, {"KW"}, {value("a")}, 100, ListType::packed(), 0,
        {line("KW", 0), line("a", 1)}},
@@ -118,6 +125,7 @@ TEST(FormatterPacking, VerticalListRule) {
       {"applies to n_per_line lists", 3, 0, {"KW"}, three_lines, 100, ListType::n_per_line(3), 0, vertical3},
       {"never for condition lists", 0, 0, {}, three_lines, 100, ListType::condition(), 0, {line("a b c", 0)}},
   });
+  // clang-format on
 }
 
 TEST(FormatterPacking, Condition) {
@@ -126,6 +134,7 @@ TEST(FormatterPacking, Condition) {
     for (std::string_view t : texts) out.push_back(value(t));
     return out;
   };
+  // clang-format off
   check({
       {"AND and OR begin lines", -1, 0, {}, values({"A", "AND", "B", "OR", "D"}), 100, ListType::condition(), 0,
        {line("A", 0), line("AND B", 0), line("OR D", 0)}},
@@ -141,11 +150,12 @@ TEST(FormatterPacking, Condition) {
       {"a stray closing parenthesis does not go below zero", -1, 0, {}, values({")", "AND", "B"}), 100,
        ListType::condition(), 0, {line(")", 0), line("AND B", 0)}},
   });
+  // clang-format on
 }
 
 TEST(FormatterPacking, CommandArgv) {
-  std::vector<Item> three_groups = {value("cc", 0), value("-c", 0), value("x.c", 1), value("-o", 2),
-                                       value("x.o", 2)};
+  std::vector<Item> three_groups = {value("cc", 0), value("-c", 0), value("x.c", 1), value("-o", 2), value("x.o", 2)};
+  // clang-format off
   check({
       {"one source line per group when the groups reach the threshold", 3, 0, {"COMMAND"}, three_groups, 100,
        ListType::command_argv(), 0,
@@ -161,6 +171,7 @@ TEST(FormatterPacking, CommandArgv) {
       {"one group is never vertical", 0, 0, {"COMMAND"}, {value("a", 0), value("b", 0)}, 100,
        ListType::command_argv(), 0, {line("COMMAND a b", 0)}},
   });
+  // clang-format on
 }
 
 struct ArgCase {

@@ -13,9 +13,7 @@ namespace {
 
 // The texts are string literals: an item only views its text.
 Item w(std::string_view text, std::uint64_t line = 0) { return Item{.text = text, .line = line}; }
-Item c(std::string_view text, bool trailing) {
-  return Item{.text = text, .is_comment = true, .trailing = trailing};
-}
+Item c(std::string_view text, bool trailing) { return Item{.text = text, .is_comment = true, .trailing = trailing}; }
 LayoutLine l(std::string text, std::uint64_t indent = 0, bool has_comment = false) {
   return LayoutLine{std::move(text), indent, has_comment};
 }
@@ -45,6 +43,7 @@ TEST(FormatterSchemaLayout, Modes) {
   schema.modes.insert_or_assign("TWO", two);
   schema.modes.insert_or_assign("ONE", one);
   schema.modes.insert_or_assign("FREE", FunctionSchema{});
+  // clang-format off
   check(schema, {
       {"a first comment prevents the mode", {c("# c", false), w("FREE"), w("x")},
        {l("# c", 0, true), l("FREE x")}},
@@ -65,6 +64,7 @@ TEST(FormatterSchemaLayout, Modes) {
        {l("TWO a  # c", 0, true), l("b")}, 100, 1},
       {"only the mode word", {w("ONE")}, {l("ONE")}},
   });
+  // clang-format on
 }
 
 TEST(FormatterSchemaLayout, ModeOffsetLowersTheVerticalThreshold) {
@@ -94,6 +94,7 @@ TEST(FormatterSchemaLayout, CacheKeepsTwoPositionalWords) {
   FunctionSchema set;
   set.positional = max_positional(1);
   set.subparsers.insert_or_assign("CACHE", cache);
+  // clang-format off
   check(set, {
       {"variable and value", {w("VAR"), w("VALUE"), w("CACHE"), w("STRING"), w("doc")},
        {l("VAR VALUE"), l("CACHE STRING doc")}},
@@ -103,6 +104,7 @@ TEST(FormatterSchemaLayout, CacheKeepsTwoPositionalWords) {
        {w("VAR"), c("# c", true), w("VALUE"), w("CACHE"), w("STRING")},
        {l("VAR  # c", 0, true), l("VALUE"), l("CACHE STRING")}},
   });
+  // clang-format on
 }
 
 TEST(FormatterSchemaLayout, OptionsAndOneValueKeywords) {
@@ -110,6 +112,7 @@ TEST(FormatterSchemaLayout, OptionsAndOneValueKeywords) {
   schema.options = {"O1", "O2"};
   schema.one_value_keywords = {"DEST"};
   schema.multi_value_keywords = {"FILES"};
+  // clang-format off
   check(schema, {
       {"options join the positional line", {w("a"), w("O1"), w("O2")}, {l("a O1 O2")}},
       {"an option that does not fit", {w("a"), w("O1"), w("O2")}, {l("a O1"), l("O2")}, 4},
@@ -125,6 +128,7 @@ TEST(FormatterSchemaLayout, OptionsAndOneValueKeywords) {
       {"a one-value keyword followed by a comment line", {w("DEST"), c("# c", false), w("x")},
        {l("DEST"), l("# c", 0, true), l("x")}},
   });
+  // clang-format on
 }
 
 TEST(FormatterSchemaLayout, ValueLists) {
@@ -133,6 +137,7 @@ TEST(FormatterSchemaLayout, ValueLists) {
   schema.simple_keywords = {"NAMES"};
   schema.path_keywords = {"DIRS"};
   schema.list_keyword_types.insert_or_assign("COMMAND", ListType::command_argv());
+  // clang-format off
   check(schema, {
       {"the last list moves one level left", {w("FILES"), w("aaaa"), w("bbbb"), w("cccc")},
        {l("FILES"), l("aaaa bbbb"), l("cccc")}, 10},
@@ -147,6 +152,7 @@ TEST(FormatterSchemaLayout, ValueLists) {
        {l("NAMES a"), l("FILES b")}},
       {"path keyword", {w("DIRS"), w("a"), w("b")}, {l("DIRS"), l("a"), l("b")}},
   });
+  // clang-format on
 }
 
 TEST(FormatterSchemaLayout, Sections) {
@@ -158,6 +164,7 @@ TEST(FormatterSchemaLayout, Sections) {
   schema.multi_value_keywords = {"FILES"};
   schema.subparsers.insert_or_assign("PROPS", plain);
   schema.subparsers.insert_or_assign("KEYED", positional_one);
+  // clang-format off
   check(schema, {
       {"a section that fits with its keyword", {w("x"), w("PROPS"), w("a"), w("b")}, {l("x"), l("PROPS a b")}},
       {"a section without items", {w("PROPS")}, {l("PROPS")}},
@@ -180,6 +187,7 @@ TEST(FormatterSchemaLayout, Sections) {
        {w("PROPS"), w("aaaa"), w("bbbb"), w("FILES"), w("ccccc"), w("dddd")},
        {l("PROPS"), l("aaaa", 1), l("bbbb", 1), l("FILES"), l("ccccc", 1), l("dddd", 1)}, 9},
   });
+  // clang-format on
 }
 
 TEST(FormatterSchemaLayout, CompoundKeywords) {
@@ -190,6 +198,7 @@ TEST(FormatterSchemaLayout, CompoundKeywords) {
       CompoundListKeyword{"LONG", {{"A", "B", "C"}, {"A"}}, ListType::path()},
       CompoundListKeyword{"EMPTY", {{}, {"A"}}, ListType::packed()},
   };
+  // clang-format off
   check(schema, {
       {"header words matched ignoring case, written as in the source",
        {w("PERMS"), w("owner"), w("read"), w("x"), w("y")},
@@ -207,6 +216,7 @@ TEST(FormatterSchemaLayout, CompoundKeywords) {
       {"a comment breaks a header match", {w("PERMS"), w("OWNER"), c("# c", true), w("READ")},
        {l("PERMS"), l("OWNER  # c", 0, true), l("READ")}},
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generated_schemas/generated_schemas.hpp"
@@ -36,6 +36,7 @@ FunctionSchema schema_of(const ExpectedRow& row) {
 /// Rows whose every field is fixed: the rows that set nothing, the block openers and
 /// closers, the rows with keyword texts that are not plain words, and the largest rows.
 const std::vector<ExpectedRow>& fixed_rows() {
+  // clang-format off
   static const std::vector<ExpectedRow> rows = {
       {"break", {}, {}, {}, {}},
       {"check_function_exists", {}, {}, {}, {}},
@@ -119,6 +120,7 @@ const std::vector<ExpectedRow>& fixed_rows() {
         "RETURN_VALUE", "SCHEDULE_RANDOM", "START", "STOP_TIME", "STRIDE", "TEST_LOAD"},
        {"REPEAT"}},
   };
+  // clang-format on
   return rows;
 }
 
@@ -128,16 +130,14 @@ const std::set<std::string> kRowsWithSymbolKeywords = {
     "configure_file",  "feature_summary",  "try_run"};
 
 bool is_lower_name(const std::string& name) {
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 bool is_upper_word(const std::string& word) {
   if (word.empty() || word[0] < 'A' || word[0] > 'Z') return false;
-  return std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
+  return std::all_of(word.begin(), word.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 TEST(GeneratedSchemas, FixedRowsMatchExactly) {
@@ -227,13 +227,11 @@ TEST(GeneratedSchemas, EveryRowFollowsTheTableConventions) {
 
     if (schema.positional) {
       const PositionalSpec pos = *schema.positional;
-      EXPECT_TRUE(pos.max >= pos.min || (pos.max == 0 && pos.min >= 1))
-          << pos.min << ".." << pos.max;
+      EXPECT_TRUE(pos.max >= pos.min || (pos.max == 0 && pos.min >= 1)) << pos.min << ".." << pos.max;
     }
 
     std::set<std::string> seen;
-    for (const Words* list :
-         {&schema.options, &schema.one_value_keywords, &schema.multi_value_keywords}) {
+    for (const Words* list : {&schema.options, &schema.one_value_keywords, &schema.multi_value_keywords}) {
       for (std::size_t i = 0; i < list->size(); ++i) {
         const std::string& word = (*list)[i];
         if (i > 0) {
@@ -250,6 +248,7 @@ TEST(GeneratedSchemas, EveryRowFollowsTheTableConventions) {
 
 /// Names that the hand-written table also defines; their generated rows are replaced
 /// whole before any lookup, so only their presence is fixed.
+// clang-format off
 const std::set<std::string> kReplacedNames = {
     "add_custom_command", "add_custom_target", "add_executable", "add_library", "add_test",
     "cmake_dependent_option", "cmake_instrumentation", "cmake_language",
@@ -262,6 +261,7 @@ const std::set<std::string> kReplacedNames = {
     "target_compile_definitions", "target_compile_features", "target_compile_options",
     "target_include_directories", "target_link_directories", "target_link_libraries",
     "target_link_options", "target_precompile_headers", "target_sources", "while"};
+// clang-format on
 
 using Shape = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
 
@@ -271,8 +271,7 @@ Shape shape_of(const FunctionSchema& schema) {
 }
 
 std::size_t keyword_count(const FunctionSchema& schema) {
-  return schema.options.size() + schema.one_value_keywords.size() +
-         schema.multi_value_keywords.size();
+  return schema.options.size() + schema.one_value_keywords.size() + schema.multi_value_keywords.size();
 }
 
 TEST(GeneratedSchemas, HoldsEveryCommandOnce) {
@@ -290,6 +289,7 @@ TEST(GeneratedSchemas, HoldsEveryCommandOnce) {
 
 TEST(GeneratedSchemas, PositionalCountsOfNamedRows) {
   const SchemaMap schemas = generated_schemas();
+  // clang-format off
   const std::vector<std::pair<const char*, Shape>> cases = {
       {"break", std::nullopt},
       {"add_compiler_export_flags", std::make_pair(0, 1)},
@@ -320,6 +320,7 @@ TEST(GeneratedSchemas, PositionalCountsOfNamedRows) {
       {"externaldata_add_target", std::make_pair(13, 13)},
       {"externaldata_expand_arguments", std::make_pair(14, 0)},
   };
+  // clang-format on
   for (const auto& [name, shape] : cases) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(schemas.contains(name));
@@ -345,8 +346,7 @@ TEST(GeneratedSchemas, SizesOfRowsNotReplaced) {
     if (keywords > 0) ++with_keywords;
     ++shapes[shape_of(schema)];
     by_keywords.emplace_back(keywords, name);
-    for (const Words* list :
-         {&schema.options, &schema.one_value_keywords, &schema.multi_value_keywords}) {
+    for (const Words* list : {&schema.options, &schema.one_value_keywords, &schema.multi_value_keywords}) {
       for (const std::string& word : *list) {
         shortest = std::min(shortest, word.size());
         longest = std::max(longest, word.size());
@@ -368,6 +368,7 @@ TEST(GeneratedSchemas, SizesOfRowsNotReplaced) {
   EXPECT_LT(by_keywords[2].first, 25u);
 
   const auto p = [](std::uint64_t min, std::uint64_t max) -> Shape { return std::make_pair(min, max); };
+  // clang-format off
   const std::map<Shape, std::size_t> expected = {
       {std::nullopt, 80}, {p(0, 1), 7},   {p(0, 3), 1},   {p(1, 0), 26},  {p(1, 1), 27},
       {p(1, 2), 6},       {p(1, 3), 1},   {p(1, 4), 1},   {p(1, 6), 1},   {p(1, 7), 1},
@@ -376,6 +377,7 @@ TEST(GeneratedSchemas, SizesOfRowsNotReplaced) {
       {p(5, 0), 1},       {p(5, 5), 4},   {p(5, 6), 2},   {p(6, 7), 2},   {p(10, 0), 1},
       {p(11, 0), 3},      {p(13, 13), 1}, {p(14, 0), 1},
   };
+  // clang-format on
   EXPECT_EQ(shapes, expected);
 }
 

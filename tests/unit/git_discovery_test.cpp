@@ -35,8 +35,7 @@ TEST(GitDiscovery, KeepsCMakeFilesOfTheListing) {
       {__LINE__, "a.CMAKE\0CMakeLists.txt.in\0xCMakeLists.txt\0CMakeLists.txt/x\0a.cmake.IN\0"s, {}},
       {__LINE__, ".cmake\0dir/.cmake\0dir.cmake/file\0a.cmake\0"s, {".cmake", "dir/.cmake", "a.cmake"}},
       // Entries are split at NUL only: blanks and line feeds belong to the path.
-      {__LINE__, "with space.cmake\0line\nbreak.cmake\0 CMakeLists.txt\0"s,
-       {"with space.cmake", "line\nbreak.cmake"}},
+      {__LINE__, "with space.cmake\0line\nbreak.cmake\0 CMakeLists.txt\0"s, {"with space.cmake", "line\nbreak.cmake"}},
       // Empty pieces are dropped; a last entry without its NUL still counts.
       {__LINE__, "\0\0a.cmake\0\0b.cmake"s, {"a.cmake", "b.cmake"}},
       {__LINE__, "a.cmake\0a.cmake\0"s, {"a.cmake", "a.cmake"}},
@@ -120,8 +119,8 @@ class GitDiscoveryRun : public ::testing::Test {
 };
 
 TEST_F(GitDiscoveryRun, ListsTrackedCMakeFilesOfARepository) {
-  for (const char* name : {"CMakeLists.txt", "README.md", "cmake/Config.cmake.in", "cmake/Utils.cmake",
-                           "deleted.cmake", "line\nbreak.cmake", "src/CMakeLists.txt", "with space.cmake"})
+  for (const char* name : {"CMakeLists.txt", "README.md", "cmake/Config.cmake.in", "cmake/Utils.cmake", "deleted.cmake",
+                           "line\nbreak.cmake", "src/CMakeLists.txt", "with space.cmake"})
     write(name, "# x\n");
   write("untracked.cmake", "# x\n");
   ASSERT_EQ(std::system("git init -q . && git add CMakeLists.txt README.md cmake src deleted.cmake "
@@ -132,9 +131,8 @@ TEST_F(GitDiscoveryRun, ListsTrackedCMakeFilesOfARepository) {
   auto result = discover_git_cmake_files();
   ASSERT_TRUE(result.has_value()) << error_of(result);
   // git lists its index in byte order of the paths.
-  EXPECT_EQ(result->paths,
-            (Paths{"CMakeLists.txt", "cmake/Config.cmake.in", "cmake/Utils.cmake", "deleted.cmake",
-                   "line\nbreak.cmake", "src/CMakeLists.txt", "with space.cmake"}));
+  EXPECT_EQ(result->paths, (Paths{"CMakeLists.txt", "cmake/Config.cmake.in", "cmake/Utils.cmake", "deleted.cmake",
+                                  "line\nbreak.cmake", "src/CMakeLists.txt", "with space.cmake"}));
 }
 
 TEST_F(GitDiscoveryRun, ReportsGitsOwnErrorOutsideARepository) {

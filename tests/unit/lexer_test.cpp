@@ -74,6 +74,7 @@ TEST(Lexer, BasicTokensAndWhitespace) {
 }
 
 TEST(Lexer, NulAndControlBytesAreArgumentCharacters) {
+  // clang-format off
   run_cases({
       {__LINE__, std::string("a\0b", 3), {{UNQ, std::string("a\0b", 3)}}},
       {__LINE__, std::string("\0", 1), {{UNQ, std::string("\0", 1)}}},
@@ -82,6 +83,7 @@ TEST(Lexer, NulAndControlBytesAreArgumentCharacters) {
       {__LINE__, std::string("[[\0]]", 5), {{BRACKET, std::string("[[\0]]", 5)}}},
       {__LINE__, std::string("\"\0\"", 3), {{QUOTED, std::string("\"\0\"", 3)}}},
   });
+  // clang-format on
 }
 
 TEST(Lexer, WhiteSpaceCharactersOutsideTheRunAreOneCharacterErrors) {
@@ -104,11 +106,13 @@ TEST(Lexer, WhiteSpaceCharactersOutsideTheRunAreOneCharacterErrors) {
     EXPECT_EQ(lex_all(text), (std::vector<Lexed>{{UNQ, text}}));
   }
   // Runs of several such characters, white space between them.
+  // clang-format off
   run_cases({
       {__LINE__, "\xC3\xA9\x01\xC3\xBC\xC2\xA0x\xE2\x80\x8B\xE3\x80\x80",
        {{UNQ, "\xC3\xA9\x01\xC3\xBC"}, {ERR, "\xC2\xA0"}, {UNQ, "x\xE2\x80\x8B"}, {ERR, "\xE3\x80\x80"}}},
       {__LINE__, "a\\\xC2\xA0\xC3\xA9\f(", {{UNQ, "a\\\xC2\xA0\xC3\xA9"}, {ERR, "\f"}, {LP, "("}}},
   });
+  // clang-format on
 }
 
 TEST(Lexer, ByteOrderMarkIsAnArgumentCharacter) {
@@ -228,6 +232,7 @@ TEST(Lexer, TextNeedsNoTerminator) {
 
 TEST(Lexer, BytesThatStartNoCharacterAreErrorsOfOneByte) {
   // Not UTF-8: the driver never passes such text, but the lexer still keeps every byte.
+  // clang-format off
   run_cases({
       {__LINE__, "a\xFF" "b", {{UNQ, "a"}, {ERR, "\xFF"}, {UNQ, "b"}}},
       {__LINE__, "\xC2", {{ERR, "\xC2"}}},
@@ -239,6 +244,7 @@ TEST(Lexer, BytesThatStartNoCharacterAreErrorsOfOneByte) {
       // The state machine reads a surrogate's encoding as a character.
       {__LINE__, "a\xED\xA0\x80" "b", {{UNQ, "a\xED\xA0\x80" "b"}}},
   });
+  // clang-format on
 }
 
 // An independent, character-by-character reading of the token rules, compared with
@@ -358,6 +364,7 @@ std::vector<Lexed> reference_lex(std::string_view text) {
 
 TEST(Lexer, AgreesWithACharacterByCharacterReadingOfTheRules) {
   // Whole UTF-8 characters and the pieces that matter to the rules.
+  // clang-format off
   const std::vector<std::string> pieces = {
       "(", ")", "#", "[", "]", "=", "\"", "\\", "\n", "\r", " ", "\t", ";", "$", "{", "}", "a", "B",
       std::string("\0", 1), "\v", "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x8B", "\xC3\xA9", "\xC2\x85",
@@ -380,3 +387,5 @@ TEST(Lexer, AgreesWithACharacterByCharacterReadingOfTheRules) {
 
 }  // namespace
 }  // namespace drux
+
+// clang-format on

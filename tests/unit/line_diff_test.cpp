@@ -59,7 +59,9 @@ TEST(DiffLines, TakesTheSearchsAlignmentAmongEquallyShortScripts) {
       {__LINE__, "a\nx\nb\n", "a\nb\nx\n", {equal(0, 0, 1), insert(1, 1, 1), equal(1, 2, 1), remove(2, 1, 3)}},
       // Two old lines ")" could pair with the new ")"; the search splits the
       // ranges so that the first one stays.
-      {__LINE__, "a(\n  L1\n  L2\n  L3\n)\nb(\n  y\n)\n", "a(\n    L1\n    L2\n    L3\n)\nb(y)\n",
+      {__LINE__,
+       "a(\n  L1\n  L2\n  L3\n)\nb(\n  y\n)\n",
+       "a(\n    L1\n    L2\n    L3\n)\nb(y)\n",
        {equal(0, 0, 1), replace(1, 3, 1, 3), equal(4, 4, 1), replace(5, 3, 5, 1)}},
       // The search inserts b before the old a; compaction then moves the insertion
       // below the shared b, and the removal stays where it stood.

@@ -112,6 +112,7 @@ TEST(Parser, RangesOfNodes) {
 // Texts made of the bytes that matter to the grammar, whole UTF-8 characters and a
 // few longer pieces, and texts mutated from real-looking commands.
 std::vector<std::string> generated_texts() {
+  // clang-format off
   const std::vector<std::string> pieces = {
       "(", ")", "#", "[", "]", "=", "\"", "\\", "\n", "\r", " ", "\t", ";", "$", "{", "}", "a", "Z", "x_y",
       std::string("\0", 1), "\v", "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x8B", "\xC3\xA9", "\xEF\xBB\xBF",
@@ -119,6 +120,7 @@ std::vector<std::string> generated_texts() {
   const std::vector<std::string> seeds = {
       "project(foo)\n", "if((a OR b) AND c)\n  set(X \"y\" [[z]]) # c\nendif()\n",
       "#[=[ long\ncomment ]=]\nfoo(a\\;b \"q\\\"\" ${V})\n", "a[1] (b) \"open\n"};
+  // clang-format on
   std::mt19937 random(7151);
   auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
   std::vector<std::string> texts;
@@ -134,8 +136,12 @@ std::vector<std::string> generated_texts() {
       std::size_t at = pick(text.size() + 1);
       switch (pick(3)) {
         case 0: text.insert(at, pieces[pick(pieces.size())]); break;
-        case 1: if (at < text.size()) text.erase(at, 1 + pick(3)); break;
-        default: if (at < text.size()) text[at] = pieces[pick(pieces.size())][0]; break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1 + pick(3));
+          break;
+        default:
+          if (at < text.size()) text[at] = pieces[pick(pieces.size())][0];
+          break;
       }
     }
     texts.push_back(std::move(text));

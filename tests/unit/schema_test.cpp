@@ -62,7 +62,8 @@ TEST(SchemaRegistry, LookupLowerCasesTheQueryOnly) {
 
 TEST(SchemaRegistry, LongAndNonAsciiNames) {
   std::string name64(64, 'a'), name65(65, 'b');
-  SchemaRegistry registry = registry_of({{name64.c_str(), {}}, {name65.c_str(), {}}, {"\xC3\xA9t\xC3\xA9", {}}, {"", {}}});
+  SchemaRegistry registry =
+      registry_of({{name64.c_str(), {}}, {name65.c_str(), {}}, {"\xC3\xA9t\xC3\xA9", {}}, {"", {}}});
   std::string upper64(64, 'A'), upper65(65, 'B');
   EXPECT_NE(registry.get(upper64), nullptr);
   EXPECT_NE(registry.get(upper65), nullptr);

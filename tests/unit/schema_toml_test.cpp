@@ -13,7 +13,8 @@ std::optional<FunctionSchema> read_schema(std::string_view document) {
   return deserialize_function_schema(*table.get("s"));
 }
 
-FunctionSchema with_keywords(std::vector<std::string> multi, std::initializer_list<std::pair<const char*, ListType>> types = {}) {
+FunctionSchema with_keywords(std::vector<std::string> multi,
+                             std::initializer_list<std::pair<const char*, ListType>> types = {}) {
   FunctionSchema schema;
   schema.multi_value_keywords = std::move(multi);
   for (const auto& [name, type] : types) schema.list_keyword_types.insert_or_assign(name, type);
@@ -64,8 +65,9 @@ TEST(SchemaToml, ReadsAcceptedForms) {
       {__LINE__, "s = []", FunctionSchema{}},
       {__LINE__, "s = [{}, true]", array_form},
       {__LINE__, "s = [[2, 3]]", with_positional(2, 3)},
-      {__LINE__, "s = { simple_keywords = ['PUBLIC', ''], options = ['Q', 'Q'], one_value_keywords = ['dest'], "
-                 "path_keywords = ['FILES'] }",
+      {__LINE__,
+       "s = { simple_keywords = ['PUBLIC', ''], options = ['Q', 'Q'], one_value_keywords = ['dest'], "
+       "path_keywords = ['FILES'] }",
        all_lists},
       {__LINE__, "s = { keywords = ['SOURCES'] }", with_keywords({"SOURCES"})},
       {__LINE__, "s = { list_keywords = ['SOURCES'] }", with_keywords({"SOURCES"})},
@@ -112,8 +114,7 @@ TEST(SchemaToml, ReadsAcceptedForms) {
       {__LINE__, "s = { compound_list_keywords = [['IN', [['ITEMS'], []]]] }",
        with_compound({"IN", {{"ITEMS"}, {}}, ListType::packed()})},
       // Unknown keys are skipped whatever their values.
-      {__LINE__, "s = { Options = 5, multi-value-keywords = { x = [1, 2.5] }, list_type = 'bogus' }",
-       FunctionSchema{}},
+      {__LINE__, "s = { Options = 5, multi-value-keywords = { x = [1, 2.5] }, list_type = 'bogus' }", FunctionSchema{}},
       {__LINE__, "[s.modes.GLOB]\noptions = ['LIST_DIRECTORIES']", glob_mode},
       // A date-time stands for a table with one unknown key.
       {__LINE__, "s = 1979-05-27T07:32:00Z", FunctionSchema{}},
@@ -229,7 +230,8 @@ TEST(SchemaToml, RegistryReader) {
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->schemas.empty());
 
-  std::optional<SchemaRegistry> registry = read("[r]\ndated = 1979-05-27\n[r.MyCommand]\noptions = ['A']\n[r.\"my.cmd\"]\nx = 1");
+  std::optional<SchemaRegistry> registry =
+      read("[r]\ndated = 1979-05-27\n[r.MyCommand]\noptions = ['A']\n[r.\"my.cmd\"]\nx = 1");
   ASSERT_TRUE(registry.has_value());
   ASSERT_EQ(registry->schemas.size(), 3u);
   EXPECT_EQ(registry->schemas.at("MyCommand").options, std::vector<std::string>{"A"});
@@ -266,8 +268,7 @@ TEST(SchemaToml, ReaderStopsAtTheNestingBound) {
   EXPECT_FALSE(deserialize_function_schema(nested(129)).has_value());
 }
 
-FunctionSchema scanned(std::vector<std::string> options, std::vector<std::string> one,
-                       std::vector<std::string> multi) {
+FunctionSchema scanned(std::vector<std::string> options, std::vector<std::string> one, std::vector<std::string> multi) {
   FunctionSchema schema;
   schema.options = std::move(options);
   schema.one_value_keywords = std::move(one);
@@ -338,7 +339,8 @@ TEST(SchemaTomlWriter, KeysAndStrings) {
   }
 
   SchemaRegistry registry;
-  registry.schemas.emplace("f", scanned({"a\"b\\c", "tab\there", std::string("nul\0x\x7f\x1b", 7), "line\r\n"}, {}, {}));
+  registry.schemas.emplace("f",
+                           scanned({"a\"b\\c", "tab\there", std::string("nul\0x\x7f\x1b", 7), "line\r\n"}, {}, {}));
   std::string text = write(registry);
   EXPECT_NE(text.find("options = [\"a\\\"b\\\\c\", \"tab\\there\", \"nul\\u0000x\\u007F\\u001B\", \"line\\r\\n\"]\n"),
             std::string::npos)

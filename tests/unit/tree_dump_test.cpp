@@ -70,6 +70,7 @@ TEST(TreeDump, LongTextsAreCutAtACharacterStart) {
   const std::string a20(20, 'a');
   std::string escaped_quotes;
   for (int i = 0; i < 20; ++i) escaped_quotes += "\\\"";
+  // clang-format off
   check_comment_lines({
       {__LINE__, "#" + std::string(23, 'a'), "\"#" + std::string(23, 'a') + "\""},
       {__LINE__, "#" + std::string(24, 'a'), "\"#" + a20 + " ...\""},
@@ -86,6 +87,7 @@ TEST(TreeDump, LongTextsAreCutAtACharacterStart) {
       {__LINE__, "#" + std::string(24, '"'), "\"#" + escaped_quotes + " ...\""},
       {__LINE__, "#" + a19 + "\xC2\xA0" "bbbb", "\"#" + a19 + "\\u{a0} ...\""},
   });
+  // clang-format on
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ TEST(Utf8, DecodesOneCharacterOrItsMaximalIllFormedSubpart) {
     std::size_t length;
     bool valid;
   };
+  // clang-format off
   const Case cases[] = {
       {__LINE__, "A", 0, 0x41, 1, true},
       {__LINE__, std::string("\0", 1), 0, 0, 1, true},
@@ -51,6 +52,7 @@ TEST(Utf8, DecodesOneCharacterOrItsMaximalIllFormedSubpart) {
       {__LINE__, "\xF0\x9F\x98\xC2\xA0", 0, 0, 3, false},
       {__LINE__, "\xC2\xC2\xA0", 0, 0, 1, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);
     Utf8Step step = decode_at(c.bytes, c.pos);
@@ -67,6 +69,7 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
     std::string lossy;  // equal to `bytes` exactly when they are valid
   };
   const std::string r = kReplacement;
+  // clang-format off
   const Case cases[] = {
       {__LINE__, "", ""},
       {__LINE__, "caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
@@ -80,6 +83,7 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
       {__LINE__, "\xFF\xFE", r + r},
       {__LINE__, "x\x80\x80y", "x" + r + r + "y"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);
     EXPECT_EQ(decode_lossy(c.bytes), c.lossy);
@@ -89,7 +93,7 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
 }
 
 TEST(Utf8, WhiteSpaceIsTheUnicodeWhiteSpaceProperty) {
-  const char32_t white_space[] = {0x09, 0x0A, 0x0B, 0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,
+  const char32_t white_space[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,
                                   0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
   for (char32_t c : white_space) {
     SCOPED_TRACE(static_cast<unsigned>(c));
@@ -97,7 +101,7 @@ TEST(Utf8, WhiteSpaceIsTheUnicodeWhiteSpaceProperty) {
   }
   // Neighbours, control and format characters that other definitions count as space,
   // a surrogate, and values past the last code point.
-  const char32_t other[] = {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,    0x84,     0xA1,      0x180E,
+  const char32_t other[] = {0x00,   0x08,   0x0E,   0x1C,   0x1F,   0x21,   0x84,     0xA1,     0x180E,
                             0x1FFF, 0x200B, 0x2060, 0x3001, 0xD800, 0xFEFF, 0x10FFFF, 0x110000, 0xFFFFFFFF};
   for (char32_t c : other) {
     SCOPED_TRACE(static_cast<unsigned>(c));
