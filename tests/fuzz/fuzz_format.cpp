@@ -17,6 +17,7 @@
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 #include "parser/parser.hpp"
+#include "unit/subsequence.hpp"
 
 namespace {
 
@@ -60,15 +61,7 @@ Tokens tokens_of(const drux::SyntaxTree& tree) {
 bool keeps_tokens(const std::vector<std::string>& before, const std::vector<std::string>& after, std::size_t extra) {
   static const std::string closer = std::to_string(static_cast<int>(drux::SyntaxKind::R_PAREN)) + " )";
   if (after.size() < before.size() || after.size() - before.size() > extra) return false;
-  std::size_t i = 0;
-  for (const std::string& token : after) {
-    if (i < before.size() && before[i] == token) {
-      ++i;
-    } else if (token != closer) {
-      return false;
-    }
-  }
-  return i == before.size();
+  return drux::testing::is_subsequence_except(before, after, closer);
 }
 
 [[noreturn]] void fail(const char* what, const std::string& output) {
