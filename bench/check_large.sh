@@ -49,8 +49,8 @@ measure() {
 }
 
 printf '%-28s %10s %10s %10s %12s %12s\n' case format_s check_s ratio format_kb check_kb
-for spec in "10000 100" "100000 100" "300000 100" "3000 30" "20000 35"; do
-  read -r lines percent <<< "$spec"
+for size in "10000 100" "100000 100" "300000 100" "3000 30" "20000 35"; do
+  read -r lines percent <<< "$size"
   file=lines_${lines}_${percent}.cmake
   make_file "$lines" "$percent" "$file"
   read -r format_s format_kb < <(measure format "$file")
