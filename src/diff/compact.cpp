@@ -1,7 +1,6 @@
 #include "diff/compact.hpp"
 
 #include <cstddef>
-#include <optional>
 #include <utility>
 
 #include "diff/common_lines.hpp"
@@ -11,8 +10,8 @@ namespace {
 
 using Ids = std::span<const std::uint32_t>;
 
-/// Changes the lengths an operation has: both of an equal run or a replacement,
-/// the old one of a removal, the new one of an insertion.
+/// Changes the lengths an operation has: both of an equal run, the old one of a
+/// removal, the new one of an insertion.
 void add_length(DiffOp& op, std::size_t amount) {
   if (op.tag != DiffTag::insert) op.old_length += amount;
   if (op.tag != DiffTag::remove) op.new_length += amount;
@@ -184,62 +183,6 @@ class Compactor {
 
 std::vector<DiffOp> compact_ops(Ids old_ids, Ids new_ids, const std::vector<DiffOp>& ops) {
   return Compactor(old_ids, new_ids, ops).run();
-}
-
-std::vector<DiffOp> merge_replacements(const std::vector<DiffOp>& ops) {
-  std::vector<DiffOp> merged;
-  std::optional<DiffOp> equal, removal, insertion;
-  auto flush_equal = [&] {
-    if (equal) merged.push_back(*equal);
-    equal.reset();
-  };
-  auto flush_edits = [&] {
-    if (removal && insertion) {
-      merged.push_back(
-          DiffOp::replace(removal->old_index, removal->old_length, insertion->new_index, insertion->new_length));
-    } else if (removal) {
-      merged.push_back(*removal);
-    } else if (insertion) {
-      merged.push_back(*insertion);
-    }
-    removal.reset();
-    insertion.reset();
-  };
-  for (const DiffOp& op : ops) {
-    switch (op.tag) {
-      case DiffTag::equal:
-        flush_edits();
-        if (equal) {
-          add_length(*equal, op.old_length);
-        } else {
-          equal = op;
-        }
-        break;
-      case DiffTag::remove:
-        flush_equal();
-        if (removal) {
-          removal->old_length += op.old_length;
-        } else {
-          removal = op;
-        }
-        break;
-      case DiffTag::insert:
-        flush_equal();
-        if (insertion) {
-          insertion->new_length += op.new_length;
-        } else {
-          insertion = op;
-        }
-        break;
-      case DiffTag::replace:
-        flush_equal();
-        merged.push_back(op);
-        break;
-    }
-  }
-  flush_equal();
-  flush_edits();
-  return merged;
 }
 
 }  // namespace drux
