@@ -1,38 +1,17 @@
 #include "diff/compact.hpp"
 
 #include <cstddef>
-#include <optional>
 #include <utility>
+
+#include "diff/common_lines.hpp"
 
 namespace drux {
 namespace {
 
 using Ids = std::span<const std::uint32_t>;
 
-/// The number of lines at the end of old[old_start, old_end) that equal the lines at
-/// the end of new[new_start, new_end).
-std::size_t common_suffix(Ids old_ids, std::size_t old_start, std::size_t old_end, Ids new_ids, std::size_t new_start,
-                          std::size_t new_end) {
-  std::size_t length = 0;
-  while (old_start + length < old_end && new_start + length < new_end &&
-         old_ids[old_end - 1 - length] == new_ids[new_end - 1 - length]) {
-    ++length;
-  }
-  return length;
-}
-
-std::size_t common_prefix(Ids old_ids, std::size_t old_start, std::size_t old_end, Ids new_ids, std::size_t new_start,
-                          std::size_t new_end) {
-  std::size_t length = 0;
-  while (old_start + length < old_end && new_start + length < new_end &&
-         old_ids[old_start + length] == new_ids[new_start + length]) {
-    ++length;
-  }
-  return length;
-}
-
-/// Changes the lengths an operation has: both of an equal run or a replacement,
-/// the old one of a removal, the new one of an insertion.
+/// Changes the lengths an operation has: both of an equal run, the old one of a
+/// removal, the new one of an insertion.
 void add_length(DiffOp& op, std::size_t amount) {
   if (op.tag != DiffTag::insert) op.old_length += amount;
   if (op.tag != DiffTag::remove) op.new_length += amount;
@@ -126,8 +105,8 @@ class Compactor {
         // it can stand that many lines higher: the run hands those lines over to
         // the equal run below the insertion. A removal has no new lines to
         // compare, so it stays.
-        std::size_t shift = here.tag == DiffTag::insert ? common_suffix(old_, prev.old_index, prev.old_end(), new_,
-                                                                        here.new_index, here.new_end())
+        std::size_t shift = here.tag == DiffTag::insert ? common_suffix(old_.subspan(prev.old_index, prev.old_length),
+                                                                        new_.subspan(here.new_index, here.new_length))
                                                         : 0;
         if (shift > 0) {
           std::size_t below = list_.next(node);
@@ -165,8 +144,8 @@ class Compactor {
       if (next.tag == DiffTag::equal) {
         // The mirror image of moving up: an insertion whose first lines repeat the
         // first lines of the equal run below it moves down by that many lines.
-        std::size_t shift = here.tag == DiffTag::insert ? common_prefix(old_, next.old_index, next.old_end(), new_,
-                                                                        here.new_index, here.new_end())
+        std::size_t shift = here.tag == DiffTag::insert ? common_prefix(old_.subspan(next.old_index, next.old_length),
+                                                                        new_.subspan(here.new_index, here.new_length))
                                                         : 0;
         if (shift > 0) {
           std::size_t above = list_.prev(node);
@@ -204,62 +183,6 @@ class Compactor {
 
 std::vector<DiffOp> compact_ops(Ids old_ids, Ids new_ids, const std::vector<DiffOp>& ops) {
   return Compactor(old_ids, new_ids, ops).run();
-}
-
-std::vector<DiffOp> merge_replacements(const std::vector<DiffOp>& ops) {
-  std::vector<DiffOp> merged;
-  std::optional<DiffOp> equal, removal, insertion;
-  auto flush_equal = [&] {
-    if (equal) merged.push_back(*equal);
-    equal.reset();
-  };
-  auto flush_edits = [&] {
-    if (removal && insertion) {
-      merged.push_back(
-          DiffOp::replace(removal->old_index, removal->old_length, insertion->new_index, insertion->new_length));
-    } else if (removal) {
-      merged.push_back(*removal);
-    } else if (insertion) {
-      merged.push_back(*insertion);
-    }
-    removal.reset();
-    insertion.reset();
-  };
-  for (const DiffOp& op : ops) {
-    switch (op.tag) {
-      case DiffTag::equal:
-        flush_edits();
-        if (equal) {
-          add_length(*equal, op.old_length);
-        } else {
-          equal = op;
-        }
-        break;
-      case DiffTag::remove:
-        flush_equal();
-        if (removal) {
-          removal->old_length += op.old_length;
-        } else {
-          removal = op;
-        }
-        break;
-      case DiffTag::insert:
-        flush_equal();
-        if (insertion) {
-          insertion->new_length += op.new_length;
-        } else {
-          insertion = op;
-        }
-        break;
-      case DiffTag::replace:
-        flush_equal();
-        merged.push_back(op);
-        break;
-    }
-  }
-  flush_equal();
-  flush_edits();
-  return merged;
 }
 
 }  // namespace drux

@@ -1,7 +1,6 @@
 #pragma once
-/// The clean-up passes between the edit search and the hunks: compaction, which
-/// slides insertions along equal runs and merges neighbouring edits, and the merge
-/// of a removal and an insertion that meet into one replacement.
+/// The clean-up pass between the edit search and the hunks: compaction, which
+/// slides insertions along equal runs and merges neighbouring edits.
 
 #include <cstdint>
 #include <span>
@@ -20,11 +19,5 @@ namespace drux {
 /// past equal lines.
 std::vector<DiffOp> compact_ops(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
                                 const std::vector<DiffOp>& ops);
-
-/// Merges runs of the same kind, and writes each group of removals and insertions
-/// that stands between two equal runs as one replacement (or a removal, or an
-/// insertion, when it has only one kind). A replacement takes the old position of
-/// its first removal and the new position of its first insertion.
-std::vector<DiffOp> merge_replacements(const std::vector<DiffOp>& ops);
 
 }  // namespace drux

@@ -9,20 +9,34 @@
 namespace drux {
 namespace {
 
-/// Sets every operation's positions from the lengths of the operations before it.
-/// Compaction swaps removals and insertions without moving the index that each
-/// leaves unused (the new index of a removal, the old index of an insertion), so a
-/// lone removal or insertion can carry a position where its lines do not stand,
-/// and a hunk header built from it would not count the hunk's own lines.
-void place_ops(std::vector<DiffOp>& ops) {
+/// Joins neighbouring equal runs, and each group of removals and insertions between
+/// two equal runs into one operation: a replacement when it both removes and inserts
+/// lines, else a removal or an insertion. Every operation is placed where the ones
+/// before it end: compaction swaps removals and insertions without moving the index
+/// that each leaves unused (the new index of a removal, the old index of an
+/// insertion), so a hunk header built from those would not count the hunk's own
+/// lines.
+std::vector<DiffOp> merge_ops(const std::vector<DiffOp>& ops) {
+  std::vector<DiffOp> merged;
   std::size_t old_position = 0;
   std::size_t new_position = 0;
-  for (DiffOp& op : ops) {
-    op.old_index = old_position;
-    op.new_index = new_position;
-    old_position += op.old_length;
-    new_position += op.new_length;
+  for (std::size_t i = 0; i < ops.size();) {
+    const bool equal = ops[i].tag == DiffTag::equal;
+    std::size_t old_length = 0;
+    std::size_t new_length = 0;
+    for (; i < ops.size() && (ops[i].tag == DiffTag::equal) == equal; ++i) {
+      old_length += ops[i].old_length;
+      new_length += ops[i].new_length;
+    }
+    const DiffTag tag = equal             ? DiffTag::equal
+                        : old_length == 0 ? DiffTag::insert
+                        : new_length == 0 ? DiffTag::remove
+                                          : DiffTag::replace;
+    merged.push_back({tag, old_position, old_length, new_position, new_length});
+    old_position += old_length;
+    new_position += new_length;
   }
+  return merged;
 }
 
 }  // namespace
@@ -33,8 +47,7 @@ LineDiff diff_lines(std::string_view old_text, std::string_view new_text, std::u
   diff.new_lines = split_lines(new_text);
   LineIds ids = number_lines(diff.old_lines, diff.new_lines);
   MyersResult search = myers_diff(ids.old_ids, ids.new_ids, step_bound);
-  diff.ops = merge_replacements(compact_ops(ids.old_ids, ids.new_ids, search.ops));
-  place_ops(diff.ops);
+  diff.ops = merge_ops(compact_ops(ids.old_ids, ids.new_ids, search.ops));
   diff.steps = search.steps;
   diff.bound_reached = search.bound_reached;
   return diff;

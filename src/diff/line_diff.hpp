@@ -13,11 +13,15 @@
 namespace drux {
 
 /// The steps of the edit search that one diff may take (see `MyersResult::steps`).
-/// A search costs about D * D / 2 steps for a shortest script of D removed and
-/// inserted lines, so texts that differ in up to about 4,900 lines changed here and
-/// there, or in one block of up to about 7,000 lines, always get a shortest script,
-/// however long they are; beyond that, what the search has not split when the
-/// bound runs out is shown as removed and inserted whole. At a few nanoseconds a
+/// A search costs up to about D * D / 2 steps for a shortest script of D removed and
+/// inserted lines, plus a step for every pair of equal lines it follows along a
+/// diagonal. One block of up to about 7,000 changed lines gets a shortest script in
+/// a text of any length, since the equal lines around it are matched before the
+/// search begins. Lines changed here and there cost more the longer the text is, as
+/// the search follows the equal lines between them on many diagonals: the bound
+/// gives a shortest script for up to about 4,900 of them in 100,000 lines, 4,800 in
+/// 300,000 and 4,300 in 1,000,000. Beyond that, what the search has not split when
+/// the bound runs out is shown as removed and inserted whole. At a few nanoseconds a
 /// step, a diff then takes at most a few tenths of a second.
 inline constexpr std::uint64_t kDefaultStepBound = 50'000'000;
 

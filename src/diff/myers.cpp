@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "diff/common_lines.hpp"
+
 namespace drux {
 namespace {
 
@@ -21,23 +23,8 @@ struct Range {
   std::size_t size() const { return empty() ? 0 : end - start; }
 };
 
-std::size_t common_prefix(Ids old_ids, Range old_range, Ids new_ids, Range new_range) {
-  std::size_t length = 0;
-  while (old_range.start + length < old_range.end && new_range.start + length < new_range.end &&
-         old_ids[old_range.start + length] == new_ids[new_range.start + length]) {
-    ++length;
-  }
-  return length;
-}
-
-std::size_t common_suffix(Ids old_ids, Range old_range, Ids new_ids, Range new_range) {
-  std::size_t length = 0;
-  while (old_range.start + length < old_range.end && new_range.start + length < new_range.end &&
-         old_ids[old_range.end - 1 - length] == new_ids[new_range.end - 1 - length]) {
-    ++length;
-  }
-  return length;
-}
+/// The lines of `ids` that `range` covers.
+Ids lines(Ids ids, Range range) { return ids.subspan(range.start, range.size()); }
 
 /// The most rounds a search over sequences of these lengths needs: half the longest
 /// edit script, plus one.
@@ -153,8 +140,8 @@ class Search {
     }
     const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(m);
     const bool odd = (delta & 1) == 1;
-    const std::uint32_t* old_ids = old_.data() + old_range.start;
-    const std::uint32_t* new_ids = new_.data() + new_range.start;
+    const Ids old_ids = lines(old_, old_range);
+    const Ids new_ids = lines(new_, new_range);
     const std::uint64_t budget = remaining_;
     std::uint64_t steps = 0;
     // The forward paths start from a point above the top-left corner, the backward
@@ -178,10 +165,9 @@ class Search {
         const std::size_t y0 = y;
         if (x < n && y < m) {
           // Follow the diagonal while the lines are equal.
-          const std::size_t start = x;
-          const std::size_t limit = n - x < m - y ? n - x : m - y;
-          while (x - start < limit && old_ids[x] == new_ids[x - start + y]) ++x;
-          steps += x - start;
+          const std::size_t snake = common_prefix(old_ids.subspan(x), new_ids.subspan(y));
+          x += snake;
+          steps += snake;
         }
         ++steps;
         forward[k] = x;
@@ -199,13 +185,11 @@ class Search {
         std::size_t x = next_x(backward, k, d);
         std::size_t y = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(x) - k);
         if (x < n && y < m) {
-          const std::size_t start = x;
-          const std::size_t limit = n - x < m - y ? n - x : m - y;
-          while (x - start < limit && old_ids[n - 1 - x] == new_ids[m - 1 - y]) {
-            ++x;
-            ++y;
-          }
-          steps += x - start;
+          // Follow the diagonal back up while the lines are equal.
+          const std::size_t snake = common_suffix(old_ids.first(n - x), new_ids.first(m - y));
+          x += snake;
+          y += snake;
+          steps += snake;
         }
         ++steps;
         backward[k] = x;
@@ -222,12 +206,12 @@ class Search {
   /// Writes the operations of one range pair: its common prefix, the diff of what
   /// lies between, its common suffix.
   void conquer(Range old_range, Range new_range) {
-    const std::size_t prefix = common_prefix(old_, old_range, new_, new_range);
+    const std::size_t prefix = common_prefix(lines(old_, old_range), lines(new_, new_range));
     if (prefix > 0) result_.ops.push_back(DiffOp::equal(old_range.start, new_range.start, prefix));
     old_range.start += prefix;
     new_range.start += prefix;
 
-    const std::size_t suffix = common_suffix(old_, old_range, new_, new_range);
+    const std::size_t suffix = common_suffix(lines(old_, old_range), lines(new_, new_range));
     const std::size_t suffix_old = old_range.end - suffix;
     const std::size_t suffix_new = new_range.end - suffix;
     old_range.end -= suffix;
