@@ -30,26 +30,27 @@ std::vector<std::size_t> next_usable_calls(std::span<const CommandInfo> commands
 }
 
 /// How the definitions of a file share the work of their variable walks. Each
-/// definition owns a reserve in proportion to its text, which no other definition
-/// can use up; beyond it, it draws on a pool that the whole file shares, up to a
-/// cap of its own. Real definitions stay well inside their reserves, so a hostile
-/// definition never cuts short an ordinary one after it; hostile definitions share
-/// the pool, and the work of a file stays bounded by the pool and a few units per
-/// byte of its text.
+/// definition owns a reserve, which no other definition can use up: a base, and
+/// near the top level a share in proportion to its text as well. Beyond it, a
+/// definition draws on a pool that the whole file shares, up to a cap of its own.
+/// Real definitions stay well inside their reserves, so a hostile definition never
+/// cuts short an ordinary one after it; hostile definitions share the pool, and the
+/// work of a file stays bounded by the pool and a few units per byte of its text.
 class WorkShares {
  public:
   static constexpr std::uint64_t kDefinitionCap = WorkBudget::kDefaultLimit;
   static constexpr std::uint64_t kPool = std::uint64_t{1} << 22;
   static constexpr std::uint64_t kReserveBase = 256;
   static constexpr std::uint64_t kReservePerByte = 4;
-  // Each enclosing definition walks a nested body again, so reserves for every
-  // level would make deep nesting cost the square of its text.
+  // Each enclosing definition walks a nested body again, so reserves in proportion
+  // to the text at every level would make deep nesting cost the square of its text.
+  // Deeper definitions keep the base reserve, which keeps the work linear.
   static constexpr std::size_t kMaxReservedDepth = 2;
 
   /// The reserve of a definition whose body's command names and arguments hold
   /// `body_bytes` bytes and that is nested `depth` definitions deep (0 at the top).
   static std::uint64_t reserve(std::uint64_t body_bytes, std::size_t depth) {
-    return depth > kMaxReservedDepth ? 0 : kReserveBase + kReservePerByte * body_bytes;
+    return depth > kMaxReservedDepth ? kReserveBase : kReserveBase + kReservePerByte * body_bytes;
   }
 
   /// The budget of a definition that owns `reserve` units.

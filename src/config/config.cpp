@@ -18,21 +18,10 @@ bool is_empty_container(const toml::node& value) {
   return false;
 }
 
-bool read_count(const toml::node& value, std::uint64_t& out) {
-  const auto* integer = value.as_integer();
-  if (integer == nullptr || integer->get() < 0) return false;
-  out = static_cast<std::uint64_t>(integer->get());
-  return true;
-}
-
 /// The fields of the record in declaration order, which the array form follows.
 constexpr TomlField<Config> kConfigFields[] = {
-    {"indent_style",
-     [](const toml::node& value, Config& config) {
-       std::optional<IndentStyle> style = deserialize_indent_style(value);
-       if (style) config.indent_style = *style;
-       return style.has_value();
-     }},
+    {"indent_style", [](const toml::node& value,
+                        Config& config) { return store(deserialize_indent_style(value), config.indent_style); }},
     {"indent_width", [](const toml::node& value, Config& config) { return read_count(value, config.indent_width); }},
     {"line_width", [](const toml::node& value, Config& config) { return read_count(value, config.line_width); }},
     {"source_vertical_list_threshold",
@@ -43,9 +32,7 @@ constexpr TomlField<Config> kConfigFields[] = {
      }},
     {"function_schemas",
      [](const toml::node& value, Config& config) {
-       std::optional<SchemaRegistry> registry = deserialize_schema_registry(value);
-       if (registry) config.function_schemas = std::move(*registry);
-       return registry.has_value();
+       return store(deserialize_schema_registry(value), config.function_schemas);
      }},
 };
 

@@ -29,15 +29,6 @@ bool read_record(const toml::node& value, TomlFields<Record> fields, Record& rec
   return table != nullptr && read_record_table(*table, fields, record);
 }
 
-/// Stores what a reader that returns an optional read in `out`; false when it
-/// read nothing.
-template <typename T, typename Out>
-bool store(std::optional<T> result, Out& out) {
-  if (!result) return false;
-  out = std::move(*result);
-  return true;
-}
-
 /// The `(value, out)` form of a reader that returns an optional.
 template <typename Read>
 auto storing(Read read) {
@@ -94,13 +85,6 @@ bool read_headers(const toml::node& value, std::vector<std::vector<std::string>>
   return read_each(value, out, read_text_list);
 }
 
-bool read_count64(const toml::node& value, std::uint64_t& out) {
-  const auto* integer = value.as_integer();
-  if (integer == nullptr || integer->get() < 0) return false;
-  out = static_cast<std::uint64_t>(integer->get());
-  return true;
-}
-
 bool read_count8(const toml::node& value, std::optional<std::uint8_t>& out) {
   const auto* integer = value.as_integer();
   if (integer == nullptr || integer->get() < 0 || integer->get() > 255) return false;
@@ -121,8 +105,8 @@ std::optional<ListType> list_type_named(std::string_view name, std::optional<std
 // --- The records and their fields, in declaration order ---
 
 constexpr TomlField<PositionalSpec> kPositionalFields[] = {
-    {"min", [](const Node& value, PositionalSpec& bounds) { return read_count64(value, bounds.min); }},
-    {"max", [](const Node& value, PositionalSpec& bounds) { return read_count64(value, bounds.max); }},
+    {"min", [](const Node& value, PositionalSpec& bounds) { return read_count(value, bounds.min); }},
+    {"max", [](const Node& value, PositionalSpec& bounds) { return read_count(value, bounds.max); }},
 };
 
 /// The table form of a list type.
@@ -139,12 +123,8 @@ constexpr TomlField<ListTypeInput> kListTypeFields[] = {
 constexpr TomlField<CompoundListKeyword> kCompoundFields[] = {
     {"name", [](const Node& value, CompoundListKeyword& entry) { return read_text(value, entry.name); }, true},
     {"headers", [](const Node& value, CompoundListKeyword& entry) { return read_headers(value, entry.headers); }},
-    {"list_type",
-     [](const Node& value, CompoundListKeyword& entry) {
-       std::optional<ListType> type = deserialize_list_type(value);
-       if (type) entry.list_type = *type;
-       return type.has_value();
-     }},
+    {"list_type", [](const Node& value,
+                     CompoundListKeyword& entry) { return store(deserialize_list_type(value), entry.list_type); }},
 };
 
 /// The table form of an entry of `multi_value_keywords`: a keyword with its own
@@ -198,11 +178,8 @@ bool read_nested(const toml::node& value, OrderedMap<FunctionSchema>& out, const
 }
 
 constexpr TomlField<SchemaInput> kSchemaFields[] = {
-    {"positional",
-     [](const Node& value, SchemaInput& in) {
-       in.schema.positional = deserialize_positional_spec(value);
-       return in.schema.positional.has_value();
-     }},
+    {"positional", [](const Node& value,
+                      SchemaInput& in) { return store(deserialize_positional_spec(value), in.schema.positional); }},
     {"no_break_first_argument",
      [](const Node& value, SchemaInput& in) { return read_bool(value, in.schema.no_break_first_argument); }},
     {"simple_keywords",

@@ -20,12 +20,12 @@ std::string_view list_type_name(ListType::Kind kind) {
   return "packed";
 }
 
-void append_list_type(TomlEmitter& emitter, std::string& out, ListType type) {
+void append_list_type(TomlEmitter& emitter, ListType type) {
   if (type.kind == ListType::Kind::n_per_line) {
-    out += "{ type = \"n_per_line\", n = " + std::to_string(type.n) + " }";
+    emitter.append_raw("{ type = \"n_per_line\", n = " + std::to_string(type.n) + " }");
     return;
   }
-  emitter.append_string(out, list_type_name(type.kind));
+  emitter.append_string(list_type_name(type.kind));
 }
 
 template <typename Map>
@@ -70,46 +70,51 @@ void write_schema(TomlEmitter& emitter, const FunctionSchema& schema, std::vecto
     constexpr std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (schema.positional->min > largest || schema.positional->max > largest)
       emitter.fail("positional count is out of range for a TOML integer");
-    emitter.begin_line("positional") += "{ min = " + std::to_string(schema.positional->min) +
-                                        ", max = " + std::to_string(schema.positional->max) + " }";
+    emitter.begin_line("positional");
+    emitter.append_raw("{ min = " + std::to_string(schema.positional->min) +
+                       ", max = " + std::to_string(schema.positional->max) + " }");
     emitter.end_line();
   }
-  emitter.begin_line("no_break_first_argument") += schema.no_break_first_argument ? "true" : "false";
+  emitter.begin_line("no_break_first_argument");
+  emitter.append_raw(schema.no_break_first_argument ? "true" : "false");
   emitter.end_line();
   auto list_line = [&](std::string_view key, const std::vector<std::string>& words) {
-    emitter.append_string_list(emitter.begin_line(key), words);
+    emitter.begin_line(key);
+    emitter.append_string_list(words);
     emitter.end_line();
   };
   list_line("simple_keywords", schema.simple_keywords);
   list_line("options", schema.options);
   list_line("one_value_keywords", schema.one_value_keywords);
   list_line("multi_value_keywords", schema.multi_value_keywords);
-  append_list_type(emitter, emitter.begin_line("default_list_type"), schema.default_list_type);
+  emitter.begin_line("default_list_type");
+  append_list_type(emitter, schema.default_list_type);
   emitter.end_line();
-  std::string& compound = emitter.begin_line("compound_list_keywords");
-  compound += '[';
+  emitter.begin_line("compound_list_keywords");
+  emitter.append_raw("[");
   for (std::size_t i = 0; i < schema.compound_list_keywords.size(); ++i) {
     const CompoundListKeyword& keyword = schema.compound_list_keywords[i];
-    if (i > 0) compound += ", ";
-    compound += "{ name = ";
-    emitter.append_string(compound, keyword.name);
-    compound += ", headers = [";
+    if (i > 0) emitter.append_raw(", ");
+    emitter.append_raw("{ name = ");
+    emitter.append_string(keyword.name);
+    emitter.append_raw(", headers = [");
     for (std::size_t h = 0; h < keyword.headers.size(); ++h) {
-      if (h > 0) compound += ", ";
-      emitter.append_string_list(compound, keyword.headers[h]);
+      if (h > 0) emitter.append_raw(", ");
+      emitter.append_string_list(keyword.headers[h]);
     }
-    compound += "], list_type = ";
-    append_list_type(emitter, compound, keyword.list_type);
-    compound += " }";
+    emitter.append_raw("], list_type = ");
+    append_list_type(emitter, keyword.list_type);
+    emitter.append_raw(" }");
   }
-  compound += ']';
+  emitter.append_raw("]");
   emitter.end_line();
   list_line("path_keywords", schema.path_keywords);
 
   path.push_back("list_keyword_types");
   emitter.header(path);
   for (const auto* entry : sorted_entries(schema.list_keyword_types)) {
-    append_list_type(emitter, emitter.begin_line(entry->first), entry->second);
+    emitter.begin_line(entry->first);
+    append_list_type(emitter, entry->second);
     emitter.end_line();
   }
   path.back() = "modes";

@@ -4,12 +4,17 @@
 /// written either as a table of its keys or as an array of its fields in the order
 /// of the table. Keys compare byte for byte; unknown keys are skipped without
 /// looking at their values; the first value that does not fit fails the record.
+/// The value helpers at the end serve the field readers of both the schema and
+/// the configuration reader.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -70,6 +75,23 @@ bool read_record_array(const toml::array& array, TomlFields<Record> fields, Reco
     }
     if (!fields[i].read(*array.get(i), record)) return false;
   }
+  return true;
+}
+
+/// Stores what a reader that returns an optional read in `out`; false when it
+/// read nothing.
+template <typename T, typename Out>
+bool store(std::optional<T> result, Out& out) {
+  if (!result) return false;
+  out = std::move(*result);
+  return true;
+}
+
+/// Reads a count: an integer that is not negative.
+inline bool read_count(const toml::node& value, std::uint64_t& out) {
+  const auto* integer = value.as_integer();
+  if (integer == nullptr || integer->get() < 0) return false;
+  out = static_cast<std::uint64_t>(integer->get());
   return true;
 }
 

@@ -15,61 +15,55 @@ void TomlEmitter::header(const std::vector<std::string>& path, bool array_of_tab
   out_ += array_of_tables ? "[[" : "[";
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (i > 0) out_ += '.';
-    append_key(out_, path[i]);
+    append_key(path[i]);
   }
   out_ += array_of_tables ? "]]\n" : "]\n";
 }
 
-std::string& TomlEmitter::begin_line(std::string_view key) {
-  append_key(out_, key);
-  out_ += " = ";
-  return out_;
-}
-
-void TomlEmitter::append_key(std::string& out, std::string_view key) {
+void TomlEmitter::append_key(std::string_view key) {
   bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
   });
   if (bare)
-    out += key;
+    out_ += key;
   else
-    append_string(out, key);
+    append_string(key);
 }
 
-void TomlEmitter::append_string(std::string& out, std::string_view text) {
+void TomlEmitter::append_string(std::string_view text) {
   if (!utf8::is_valid(text)) fail("string is not valid UTF-8");
   static constexpr char hex[] = "0123456789ABCDEF";
-  out += '"';
+  out_ += '"';
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"': out_ += "\\\""; break;
+      case '\\': out_ += "\\\\"; break;
+      case '\b': out_ += "\\b"; break;
+      case '\t': out_ += "\\t"; break;
+      case '\n': out_ += "\\n"; break;
+      case '\f': out_ += "\\f"; break;
+      case '\r': out_ += "\\r"; break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
-          out += "\\u00";
-          out += hex[byte >> 4];
-          out += hex[byte & 0xF];
+          out_ += "\\u00";
+          out_ += hex[byte >> 4];
+          out_ += hex[byte & 0xF];
         } else {
-          out += c;
+          out_ += c;
         }
     }
   }
-  out += '"';
+  out_ += '"';
 }
 
-void TomlEmitter::append_string_list(std::string& out, const std::vector<std::string>& words) {
-  out += '[';
+void TomlEmitter::append_string_list(const std::vector<std::string>& words) {
+  out_ += '[';
   for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += ", ";
-    append_string(out, words[i]);
+    if (i > 0) out_ += ", ";
+    append_string(words[i]);
   }
-  out += ']';
+  out_ += ']';
 }
 
 TomlWriteResult TomlEmitter::finish() && {
@@ -109,53 +103,52 @@ std::string streamed(const T& value) {
 /// Appends one value. Arrays of two or more elements are spread over lines, one
 /// element per line indented one level deeper than `depth`, unless `one_line` holds
 /// (inside an inline table).
-void append_pretty_value(TomlEmitter& emitter, std::string& out, const toml::node& value, std::size_t depth,
-                         bool one_line) {
+void append_pretty_value(TomlEmitter& emitter, const toml::node& value, std::size_t depth, bool one_line) {
   switch (value.type()) {
-    case toml::node_type::string: emitter.append_string(out, value.as_string()->get()); return;
-    case toml::node_type::integer: out += std::to_string(value.as_integer()->get()); return;
-    case toml::node_type::floating_point: out += float_text(value.as_floating_point()->get()); return;
-    case toml::node_type::boolean: out += value.as_boolean()->get() ? "true" : "false"; return;
-    case toml::node_type::date: out += streamed(value.as_date()->get()); return;
-    case toml::node_type::time: out += streamed(value.as_time()->get()); return;
-    case toml::node_type::date_time: out += streamed(value.as_date_time()->get()); return;
+    case toml::node_type::string: emitter.append_string(value.as_string()->get()); return;
+    case toml::node_type::integer: emitter.append_raw(std::to_string(value.as_integer()->get())); return;
+    case toml::node_type::floating_point: emitter.append_raw(float_text(value.as_floating_point()->get())); return;
+    case toml::node_type::boolean: emitter.append_raw(value.as_boolean()->get() ? "true" : "false"); return;
+    case toml::node_type::date: emitter.append_raw(streamed(value.as_date()->get())); return;
+    case toml::node_type::time: emitter.append_raw(streamed(value.as_time()->get())); return;
+    case toml::node_type::date_time: emitter.append_raw(streamed(value.as_date_time()->get())); return;
     case toml::node_type::array: {
       const toml::array& array = *value.as_array();
       if (one_line || array.size() < 2) {
-        out += '[';
+        emitter.append_raw("[");
         for (std::size_t i = 0; i < array.size(); ++i) {
-          if (i > 0) out += ", ";
-          append_pretty_value(emitter, out, *array.get(i), depth, one_line);
+          if (i > 0) emitter.append_raw(", ");
+          append_pretty_value(emitter, *array.get(i), depth, one_line);
         }
-        out += ']';
+        emitter.append_raw("]");
         return;
       }
-      out += "[\n";
+      emitter.append_raw("[\n");
       for (const toml::node& element : array) {
-        out.append(4 * (depth + 1), ' ');
-        append_pretty_value(emitter, out, element, depth + 1, false);
-        out += ",\n";
+        emitter.append_raw(std::string(4 * (depth + 1), ' '));
+        append_pretty_value(emitter, element, depth + 1, false);
+        emitter.append_raw(",\n");
       }
-      out.append(4 * depth, ' ');
-      out += ']';
+      emitter.append_raw(std::string(4 * depth, ' '));
+      emitter.append_raw("]");
       return;
     }
     case toml::node_type::table: {
       const toml::table& table = *value.as_table();
       if (table.empty()) {
-        out += "{}";
+        emitter.append_raw("{}");
         return;
       }
-      out += "{ ";
+      emitter.append_raw("{ ");
       bool first = true;
       for (auto&& [key, entry] : table) {
-        if (!first) out += ", ";
+        if (!first) emitter.append_raw(", ");
         first = false;
-        emitter.append_key(out, key.str());
-        out += " = ";
-        append_pretty_value(emitter, out, entry, depth, true);
+        emitter.append_key(key.str());
+        emitter.append_raw(" = ");
+        append_pretty_value(emitter, entry, depth, true);
       }
-      out += " }";
+      emitter.append_raw(" }");
       return;
     }
     case toml::node_type::none: return;
@@ -175,7 +168,8 @@ void write_pretty_table(TomlEmitter& emitter, const toml::table& table, std::vec
 void write_pretty_body(TomlEmitter& emitter, const toml::table& table, std::vector<std::string>& path) {
   for (auto&& [key, value] : table) {
     if (is_section(value)) continue;
-    append_pretty_value(emitter, emitter.begin_line(key.str()), value, 0, false);
+    emitter.begin_line(key.str());
+    append_pretty_value(emitter, value, 0, false);
     emitter.end_line();
   }
   for (auto&& [key, value] : table) {

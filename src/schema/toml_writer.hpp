@@ -32,17 +32,22 @@ class TomlEmitter {
   void header(const std::vector<std::string>& path, bool array_of_tables = false);
 
   /// Starts the line `key = `; the caller appends the value and then calls `end_line`.
-  std::string& begin_line(std::string_view key);
+  void begin_line(std::string_view key) {
+    append_key(key);
+    out_ += " = ";
+  }
   void end_line() { out_ += '\n'; }
 
   /// A key: bare when it is made of ASCII letters, digits, "-" and "_" only, else
   /// a basic string.
-  void append_key(std::string& out, std::string_view key);
+  void append_key(std::string_view key);
   /// A basic string; the characters that a basic string cannot hold as they are
   /// become escape sequences.
-  void append_string(std::string& out, std::string_view text);
+  void append_string(std::string_view text);
   /// A one-line array of basic strings.
-  void append_string_list(std::string& out, const std::vector<std::string>& words);
+  void append_string_list(const std::vector<std::string>& words);
+  /// `text` as it is: punctuation and values that are already TOML.
+  void append_raw(std::string_view text) { out_ += text; }
 
   /// Records why the text cannot be written; the first reason is kept.
   void fail(std::string_view reason) {

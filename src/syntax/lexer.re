@@ -11,8 +11,6 @@
 
 #include "syntax/lexer.hpp"
 
-#include <unicode/utf8.h>
-
 #include <cstring>
 #include <string>
 
@@ -125,13 +123,9 @@ std::uint32_t Lexer::unquoted_end(std::size_t cursor) const {
   std::size_t marker = cursor;
   (void)marker;
   for (;;) {
-    // The last character taken is a whole one: step back to its lead byte.
-    std::size_t last = cursor - 1;
-    while (U8_IS_TRAIL(data[last])) --last;
-    std::int32_t i = 0;
-    UChar32 c;
-    U8_NEXT(data + last, i, static_cast<std::int32_t>(cursor - last), c);
-    if (c >= 0 && utf8::is_whitespace(static_cast<char32_t>(c))) return static_cast<std::uint32_t>(last);
+    // The character just taken (a whole one): white space ends the argument before it.
+    utf8::Utf8Step last = utf8::decode_before(text_, cursor);
+    if (last.valid && utf8::is_whitespace(last.code_point)) return static_cast<std::uint32_t>(cursor - last.length);
     const std::size_t taken = cursor;
     /*!re2c
       (plain | escape)* other  { continue; }

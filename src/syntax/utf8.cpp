@@ -28,7 +28,26 @@ Utf8Step decode_at(std::string_view bytes, std::size_t pos) {
   return {static_cast<char32_t>(c), static_cast<std::size_t>(length), true};
 }
 
-bool is_whitespace(char32_t code_point) { return u_isUWhiteSpace(static_cast<UChar32>(code_point)); }
+Utf8Step decode_before(std::string_view bytes, std::size_t end) {
+  auto last = static_cast<unsigned char>(bytes[end - 1]);
+  if (last < 0x80) return {last, 1, true};
+  auto window_size = static_cast<std::int32_t>(std::min(end, kMaxCharBytes));
+  const auto* window = reinterpret_cast<const std::uint8_t*>(bytes.data() + end - window_size);
+  std::int32_t begin = window_size;
+  UChar32 c = 0;
+  // On ill-formed bytes ICU steps back over them and gives a negative value.
+  U8_PREV(window, 0, begin, c);
+  auto length = static_cast<std::size_t>(window_size - begin);
+  if (c < 0) return {0, length, false};
+  return {static_cast<char32_t>(c), length, true};
+}
+
+bool is_whitespace(char32_t code_point) {
+  // The ASCII White_Space characters: tab, line feed, vertical tab, form feed,
+  // carriage return and space.
+  if (code_point < 0x80) return code_point == ' ' || (code_point >= '\t' && code_point <= '\r');
+  return u_isUWhiteSpace(static_cast<UChar32>(code_point));
+}
 
 bool is_valid(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -57,14 +76,9 @@ std::string decode_lossy(std::string_view bytes) {
 std::string_view trim_trailing_whitespace(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
-    auto window_size = static_cast<std::int32_t>(std::min(end, kMaxCharBytes));
-    const auto* window = reinterpret_cast<const std::uint8_t*>(text.data() + end - window_size);
-    std::int32_t begin = window_size;
-    UChar32 c = 0;
-    // The last character, when a well-formed one ends there; a negative value otherwise.
-    U8_PREV(window, 0, begin, c);
-    if (c < 0 || !is_whitespace(static_cast<char32_t>(c))) break;
-    end -= static_cast<std::size_t>(window_size - begin);
+    Utf8Step step = decode_before(text, end);
+    if (!step.valid || !is_whitespace(step.code_point)) break;
+    end -= step.length;
   }
   return text.substr(0, end);
 }

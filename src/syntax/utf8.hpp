@@ -24,6 +24,11 @@ struct Utf8Step {
 /// Decodes the character that starts at `bytes[pos]` (`pos` < size).
 Utf8Step decode_at(std::string_view bytes, std::size_t pos);
 
+/// Decodes the character that ends just before `bytes[end]` (0 < `end` <= size),
+/// looking back at most four bytes. When no well-formed character ends there, the
+/// step is invalid and its length is that of the ill-formed bytes before `end`.
+Utf8Step decode_before(std::string_view bytes, std::size_t end);
+
 /// True when `code_point` has the Unicode White_Space property.
 bool is_whitespace(char32_t code_point);
 

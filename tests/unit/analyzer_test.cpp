@@ -388,6 +388,15 @@ TEST(Analyzer, HostileDefinitionsLeaveLaterOnesWhole) {
   for (int i = 0; i < 40; ++i) EXPECT_FALSE(results[i].complete) << "definition " << i;
   EXPECT_EQ(results[40], g);
   EXPECT_EQ(results[41], g);
+
+  // Two hostile definitions use up the shared pool; one nested deep after them
+  // still has a reserve of its own.
+  const std::string nested =
+      "function(a)\nfunction(b)\nfunction(c)\n" + ordinary + "endfunction()\nendfunction()\nendfunction()\n";
+  results = analyze_text(looping + looping + nested);
+  ASSERT_EQ(results.size(), 6u);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(results[i].complete) << "definition " << i;
+  EXPECT_EQ(results[5], g);
 }
 
 // Deep nesting is walked without recursion, so it cannot exhaust the call stack.

@@ -168,7 +168,6 @@ TEST(ConfigDiscovery, UnusableDruxrcPathsArePassedOver) {
   }
 }
 
-/// `count` copies of `part`.
 TEST(ConfigDiscovery, DeeplyNestedOrUnreadableTextIsPassedOver) {
   // Each document is passed over like text that is not TOML, so the settings of
   // pyproject.toml win; none may crash or hang the discovery.

@@ -17,6 +17,7 @@
 namespace drux {
 namespace {
 
+using drux::testing::nested_tables;
 using drux::testing::repeated;
 
 namespace fs = std::filesystem;
@@ -89,13 +90,7 @@ TEST(DruxrcUpdate, StoresOnlyTextThatReadsBack) {
 
   // No document read from a file is either of these; they stand for a writer that
   // went wrong.
-  toml::table deep;
-  for (int i = 0; i < 129; ++i) {
-    toml::table outer;
-    outer.insert("a", std::move(deep));
-    deep = std::move(outer);
-  }
-  auto refused = druxrc_text(deep);
+  auto refused = druxrc_text(nested_tables(129));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), "Failed to serialize .druxrc: tables nest deeper than 128 levels\n");
 

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "repeated.hpp"
 #include "schema/toml_document.hpp"
 
 namespace drux {
 namespace {
+
+using drux::testing::nested_tables;
+using drux::testing::repeated;
 
 std::string pretty(std::string_view document) {
   TomlWriteResult result = write_pretty_toml(toml::parse(document));
@@ -77,20 +81,9 @@ y = [1, 2]
 }
 
 TEST(PrettyToml, NestingStopsWhereReadingWould) {
-  auto nested_tables = [](std::size_t depth) {
-    toml::table table;
-    for (std::size_t i = 0; i < depth; ++i) {
-      toml::table outer;
-      outer.insert("a", std::move(table));
-      table = std::move(outer);
-    }
-    return table;
-  };
   TomlWriteResult fits = write_pretty_toml(nested_tables(128));
   ASSERT_TRUE(fits.has_value());
-  std::string header = "[a";
-  for (int i = 1; i < 128; ++i) header += ".a";
-  EXPECT_EQ(*fits, header + "]\n");
+  EXPECT_EQ(*fits, "[a" + repeated(".a", 127) + "]\n");
   EXPECT_TRUE(parse_toml_document(*fits).has_value());
 
   TomlWriteResult deeper = write_pretty_toml(nested_tables(129));

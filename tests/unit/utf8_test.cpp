@@ -62,6 +62,40 @@ TEST(Utf8, DecodesOneCharacterOrItsMaximalIllFormedSubpart) {
   }
 }
 
+TEST(Utf8, DecodesTheCharacterBeforeAPosition) {
+  struct Case {
+    int line;
+    std::string bytes;
+    std::size_t end;
+    char32_t code_point;
+    std::size_t length;
+    bool valid;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {__LINE__, "A", 1, 0x41, 1, true},
+      {__LINE__, "\xC3\xA9" "b", 2, 0xE9, 2, true},
+      {__LINE__, "ab\xE3\x80\x80", 5, 0x3000, 3, true},
+      {__LINE__, "a\xF0\x9F\x98\x80", 5, 0x1F600, 4, true},
+      // A continuation byte without a lead, one too many, and a truncated character.
+      {__LINE__, "\x80", 1, 0, 1, false},
+      {__LINE__, "x\xC2\xA0\x80", 4, 0, 1, false},
+      {__LINE__, "\xE2\x80", 2, 0, 2, false},
+      {__LINE__, "\xF0\x9F\x98", 3, 0, 3, false},
+      // A surrogate, and a look back of five continuation bytes.
+      {__LINE__, "\xED\xA0\x80", 3, 0, 1, false},
+      {__LINE__, "\x80\x80\x80\x80\x80", 5, 0, 1, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    Utf8Step step = decode_before(c.bytes, c.end);
+    EXPECT_EQ(step.valid, c.valid);
+    EXPECT_EQ(step.length, c.length);
+    EXPECT_EQ(step.code_point, c.code_point);
+  }
+}
+
 TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
   struct Case {
     int line;

@@ -1,11 +1,14 @@
+#include "schema/schema_reader.hpp"
+
 #include <gtest/gtest.h>
 
-#include "schema/schema_reader.hpp"
-#include "schema/schema_writer.hpp"
-#include "schema/toml_document.hpp"
+#include "repeated.hpp"
 
 namespace drux {
 namespace {
+
+using drux::testing::nested_modes;
+using drux::testing::nested_tables;
 
 /// Reads the schema written under the key `s` of `document`.
 std::optional<FunctionSchema> read_schema(std::string_view document) {
@@ -45,7 +48,7 @@ struct ReadCase {
   FunctionSchema expected;
 };
 
-TEST(SchemaToml, ReadsAcceptedForms) {
+TEST(SchemaReader, ReadsAcceptedForms) {
   FunctionSchema array_form = with_positional(0, 0);
   array_form.no_break_first_argument = true;
   FunctionSchema glob_mode;
@@ -122,14 +125,14 @@ TEST(SchemaToml, ReadsAcceptedForms) {
       {__LINE__, "s = { positional = 1979-05-27 }", with_positional(0, 0)},
   };
   for (const ReadCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.document);
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.document);
     std::optional<FunctionSchema> schema = read_schema(c.document);
     ASSERT_TRUE(schema.has_value());
     EXPECT_EQ(*schema, c.expected);
   }
 }
 
-TEST(SchemaToml, NestedSchemasKeepEveryField) {
+TEST(SchemaReader, NestedSchemasKeepEveryField) {
   std::optional<FunctionSchema> schema = read_schema(R"(
 [s]
 no_break_first_argument = true
@@ -150,7 +153,7 @@ options = ["ALL"]
   EXPECT_EQ(deep->options, std::vector<std::string>{"ALL"});
 }
 
-TEST(SchemaToml, RejectsWhatDoesNotFit) {
+TEST(SchemaReader, RejectsWhatDoesNotFit) {
   const std::pair<int, const char*> cases[] = {
       {__LINE__, "s = { keywords = [], multi_value_keywords = [] }"},
       {__LINE__, "s = { list_keywords = [], multi_value_keywords = [] }"},
@@ -211,12 +214,12 @@ TEST(SchemaToml, RejectsWhatDoesNotFit) {
       {__LINE__, "s = { subparsers = 07:32:00 }"},
   };
   for (const auto& [line, document] : cases) {
-    SCOPED_TRACE(testing::Message() << "line " << line << ": " << document);
+    SCOPED_TRACE(::testing::Message() << "line " << line << ": " << document);
     EXPECT_FALSE(read_schema(document).has_value());
   }
 }
 
-TEST(SchemaToml, RegistryReader) {
+TEST(SchemaReader, RegistryReader) {
   auto read = [](std::string_view document) {
     toml::table table = toml::parse(document);
     return deserialize_schema_registry(*table.get("r"));
@@ -240,186 +243,10 @@ TEST(SchemaToml, RegistryReader) {
   EXPECT_EQ(registry->get("MyCommand"), nullptr);
 }
 
-/// A schema whose modes nest `levels` schemas deep, each through the mode M.
-FunctionSchema nested_modes(std::size_t levels) {
-  FunctionSchema schema;
-  for (std::size_t i = 0; i < levels; ++i) {
-    FunctionSchema outer;
-    outer.modes.insert_or_assign("M", std::move(schema));
-    schema = std::move(outer);
-  }
-  return schema;
-}
-
-TEST(SchemaToml, ReaderStopsAtTheNestingBound) {
+TEST(SchemaReader, StopsAtTheNestingBound) {
   // Built in memory, so no document has been measured: the reader bounds itself.
-  auto nested = [](std::size_t levels) {
-    toml::table schema;
-    for (std::size_t i = 0; i < levels; ++i) {
-      toml::table modes;
-      modes.insert("M", std::move(schema));
-      toml::table outer;
-      outer.insert("modes", std::move(modes));
-      schema = std::move(outer);
-    }
-    return schema;
-  };
-  EXPECT_EQ(deserialize_function_schema(nested(128)), nested_modes(128));
-  EXPECT_FALSE(deserialize_function_schema(nested(129)).has_value());
-}
-
-FunctionSchema scanned(std::vector<std::string> options, std::vector<std::string> one, std::vector<std::string> multi) {
-  FunctionSchema schema;
-  schema.options = std::move(options);
-  schema.one_value_keywords = std::move(one);
-  schema.multi_value_keywords = std::move(multi);
-  return schema;
-}
-
-std::string write(const SchemaRegistry& registry) {
-  TomlWriteResult result = write_schema_registry(registry, "functions");
-  EXPECT_TRUE(result.has_value()) << result.error();
-  return result ? *result : "";
-}
-
-TEST(SchemaTomlWriter, EmptyRegistryIsItsHeaderAlone) { EXPECT_EQ(write(SchemaRegistry{}), "[functions]\n"); }
-
-TEST(SchemaTomlWriter, ScannedSchemas) {
-  SchemaRegistry registry;
-  // Entries come out sorted by name, whatever the map's order.
-  registry.schemas.emplace("zz", scanned({"QUIET", "REQUIRED"}, {}, {}));
-  registry.schemas.emplace("my_helper", scanned({"QUIET"}, {"DESTINATION"}, {"FILES"}));
-  EXPECT_EQ(write(registry),
-            "[functions.my_helper]\n"
-            "no_break_first_argument = false\n"
-            "simple_keywords = []\n"
-            "options = [\"QUIET\"]\n"
-            "one_value_keywords = [\"DESTINATION\"]\n"
-            "multi_value_keywords = [\"FILES\"]\n"
-            "default_list_type = \"packed\"\n"
-            "compound_list_keywords = []\n"
-            "path_keywords = []\n"
-            "\n"
-            "[functions.my_helper.list_keyword_types]\n"
-            "\n"
-            "[functions.my_helper.modes]\n"
-            "\n"
-            "[functions.my_helper.subparsers]\n"
-            "\n"
-            "[functions.zz]\n"
-            "no_break_first_argument = false\n"
-            "simple_keywords = []\n"
-            "options = [\"QUIET\", \"REQUIRED\"]\n"
-            "one_value_keywords = []\n"
-            "multi_value_keywords = []\n"
-            "default_list_type = \"packed\"\n"
-            "compound_list_keywords = []\n"
-            "path_keywords = []\n"
-            "\n"
-            "[functions.zz.list_keyword_types]\n"
-            "\n"
-            "[functions.zz.modes]\n"
-            "\n"
-            "[functions.zz.subparsers]\n");
-}
-
-TEST(SchemaTomlWriter, KeysAndStrings) {
-  const std::pair<const char*, const char*> names[] = {
-      {"my-tool_2", "[functions.my-tool_2]\n"},
-      {"a.b", "[functions.\"a.b\"]\n"},
-      {"a\"b", "[functions.\"a\\\"b\"]\n"},
-      {"", "[functions.\"\"]\n"},
-      {"caf\xC3\xA9", "[functions.\"caf\xC3\xA9\"]\n"},
-  };
-  for (const auto& [name, header] : names) {
-    SCOPED_TRACE(name);
-    SchemaRegistry registry;
-    registry.schemas.emplace(name, FunctionSchema{});
-    EXPECT_EQ(write(registry).substr(0, std::string_view(header).size()), header);
-  }
-
-  SchemaRegistry registry;
-  registry.schemas.emplace("f",
-                           scanned({"a\"b\\c", "tab\there", std::string("nul\0x\x7f\x1b", 7), "line\r\n"}, {}, {}));
-  std::string text = write(registry);
-  EXPECT_NE(text.find("options = [\"a\\\"b\\\\c\", \"tab\\there\", \"nul\\u0000x\\u007F\\u001B\", \"line\\r\\n\"]\n"),
-            std::string::npos)
-      << text;
-  toml::table back = toml::parse(text);
-  std::optional<SchemaRegistry> read = deserialize_schema_registry(*back.get("functions"));
-  ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(*read, registry);
-}
-
-TEST(SchemaTomlWriter, TextThatIsNotUtf8CannotBeWritten) {
-  SchemaRegistry registry;
-  registry.schemas.emplace("f", scanned({"\xC3"}, {}, {}));
-  TomlWriteResult result = write_schema_registry(registry, "functions");
-  ASSERT_FALSE(result.has_value());
-  EXPECT_FALSE(result.error().empty());
-  registry.schemas.clear();
-  registry.schemas.emplace("\xFF", FunctionSchema{});
-  EXPECT_FALSE(write_schema_registry(registry, "functions").has_value());
-}
-
-TEST(SchemaTomlWriter, CountsBeyondTomlIntegersCannotBeWritten) {
-  FunctionSchema schema;
-  schema.positional = PositionalSpec{0, 9223372036854775808ULL};
-  EXPECT_FALSE(write_function_schema(schema, {"f"}).has_value());
-}
-
-TEST(SchemaTomlWriter, EverySchemaReadsBackUnchanged) {
-  // The maps of a schema keep insertion order, and a read fills them in key order,
-  // so the fixture inserts its map entries sorted.
-  FunctionSchema section;
-  section.positional = PositionalSpec{1, 3};
-  section.list_keyword_types.insert_or_assign("A B", ListType::n_per_line(0));
-  section.list_keyword_types.insert_or_assign("FILES", ListType::path());
-  FunctionSchema schema = scanned({"QUIET"}, {"DESTINATION"}, {"FILES", "COMMAND", "PROPS"});
-  schema.positional = PositionalSpec{0, 9223372036854775807ULL};
-  schema.no_break_first_argument = true;
-  schema.simple_keywords = {"PUBLIC", ""};
-  schema.list_keyword_types.insert_or_assign("COMMAND", ListType::command_argv());
-  schema.list_keyword_types.insert_or_assign("PROPS", ListType::n_per_line(2));
-  schema.default_list_type = ListType::condition();
-  schema.compound_list_keywords.push_back({"IN", {{"ITEMS"}, {"ZIP", "LISTS"}, {}}, ListType::n_per_line(1)});
-  schema.compound_list_keywords.push_back({"X\"", {}, ListType::packed()});
-  schema.modes.insert_or_assign("GLOB", scanned({"LIST_DIRECTORIES"}, {}, {}));
-  schema.modes.insert_or_assign("READ", FunctionSchema{});
-  schema.path_keywords = {"DIRS"};
-  schema.subparsers.insert_or_assign("TARGETS", section);
-
-  SchemaRegistry registry;
-  registry.schemas.emplace("custom", schema);
-  registry.schemas.emplace("Other.Name", FunctionSchema{});
-  std::string text = write(registry);
-  toml::table back = toml::parse(text);
-  std::optional<SchemaRegistry> read = deserialize_schema_registry(*back.get("functions"));
-  ASSERT_TRUE(read.has_value()) << text;
-  EXPECT_EQ(*read, registry) << text;
-
-  TomlWriteResult one = write_function_schema(schema, {"x", "y"});
-  ASSERT_TRUE(one.has_value());
-  EXPECT_EQ(one->rfind("[x.y]\n", 0), 0u);
-  toml::table one_back = toml::parse(*one);
-  EXPECT_EQ(deserialize_function_schema(*one_back.at_path("x.y").node()), schema) << *one;
-}
-
-TEST(SchemaTomlWriter, NestingStopsWhereReadingWould) {
-  // Under [functions.f] the schema L modes deep has its table at depth 2 + 2L, and
-  // its own lines reach up to four levels further: 61 levels fit in 128, 62 do not.
-  SchemaRegistry fits;
-  fits.schemas.emplace("f", nested_modes(61));
-  std::string text = write(fits);
-  std::optional<toml::table> back = parse_toml_document(text);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(deserialize_schema_registry(*back->get("functions")), fits);
-
-  SchemaRegistry deeper;
-  deeper.schemas.emplace("f", nested_modes(62));
-  TomlWriteResult result = write_schema_registry(deeper, "functions");
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "tables nest deeper than 128 levels");
+  EXPECT_EQ(deserialize_function_schema(nested_tables(128, {"modes", "M"})), nested_modes(128));
+  EXPECT_FALSE(deserialize_function_schema(nested_tables(129, {"modes", "M"})).has_value());
 }
 
 }  // namespace
