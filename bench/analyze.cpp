@@ -72,6 +72,17 @@ void BM_AnalyzeNestedHostileDefinitions(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeNestedHostileDefinitions)->Arg(3)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+/// Plain definitions nested `state.range(0)` deep around one call, so that every
+/// level has a body to walk and the loop pairings are needed at every level.
+void BM_AnalyzeDeeplyNestedDefinitions(benchmark::State& state) {
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "function(f" + std::to_string(i) + ")\n";
+  text += "cmake_parse_arguments(X \"A\" \"B\" \"C\" ${ARGN})\n";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "endfunction()\n";
+  run_on(state, text);
+}
+BENCHMARK(BM_AnalyzeDeeplyNestedDefinitions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

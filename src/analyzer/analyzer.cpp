@@ -67,11 +67,13 @@ class WorkShares {
 
 /// Adds the result of one definition whose body calls `call`, the body's first
 /// call with enough arguments (calls in nested definitions included).
-void analyze_definition(const CommandInfo& header, std::span<const CommandInfo> body, const CommandInfo* call,
+/// `endforeach_distances` are the file's loop pairings, cut to the body.
+void analyze_definition(const CommandInfo& header, std::span<const CommandInfo> body,
+                        std::span<const std::size_t> endforeach_distances, const CommandInfo* call,
                         std::uint64_t reserve, WorkShares& shares, std::vector<AnalysisResult>& results) {
   WorkBudget budget = shares.budget_for(reserve);
   VariableTable variables;
-  detail::process_commands_for_locals(body, LoopVariableTable(), variables, &budget);
+  detail::process_commands_for_locals(body, LoopVariableTable(), variables, &budget, endforeach_distances);
   std::optional<InferredSchema> inferred = parse_cmake_parse_arguments(call->args, variables, &budget);
   shares.settle(budget, reserve);
   if (!inferred) return;
@@ -103,6 +105,8 @@ std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> c
   // same end command whenever it lies inside the body.
   std::vector<std::size_t> function_end = detail::match_blocks(commands, "function", "endfunction");
   std::vector<std::size_t> macro_end = detail::match_blocks(commands, "macro", "endmacro");
+  // Loops too: nested bodies would otherwise pair their loops again at every level.
+  std::vector<std::size_t> endforeach = detail::block_distances(commands, "foreach", "endforeach");
   // Only the argument count decides which call a body uses, so a body without a
   // usable call needs no variable walk.
   std::vector<std::size_t> next_call = next_usable_calls(commands);
@@ -128,8 +132,9 @@ std::vector<AnalysisResult> analyze_command_infos(std::span<const CommandInfo> c
     level.next = end + 1;
     if (next_call[j + 1] < end) {
       std::uint64_t reserve = WorkShares::reserve(text[end] - text[j + 1], levels.size() - 1);
-      analyze_definition(header, commands.subspan(j + 1, end - j - 1), &commands[next_call[j + 1]], reserve, shares,
-                         results);
+      analyze_definition(header, commands.subspan(j + 1, end - j - 1),
+                         std::span(endforeach).subspan(j + 1, end - j - 1), &commands[next_call[j + 1]], reserve,
+                         shares, results);
     }
     levels.push_back({j + 1, end});
   }

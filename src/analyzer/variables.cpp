@@ -187,6 +187,14 @@ std::vector<std::size_t> match_blocks(std::span<const CommandInfo> commands, std
   return match;
 }
 
+std::vector<std::size_t> block_distances(std::span<const CommandInfo> commands, std::string_view opener,
+                                         std::string_view closer) {
+  std::vector<std::size_t> distances = match_blocks(commands, opener, closer);
+  for (std::size_t i = 0; i < distances.size(); ++i)
+    if (distances[i] != kNoMatch) distances[i] -= i;
+  return distances;
+}
+
 namespace {
 
 /// One walk over a run of commands with its own loop bindings. When the walk meets
@@ -229,9 +237,14 @@ void record_set(const CommandInfo& command, const LoopVariableTable& loop_variab
 }  // namespace
 
 void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables, WorkBudget* budget) {
+                                 VariableTable& variables, WorkBudget* budget,
+                                 std::span<const std::size_t> endforeach_distances) {
   // Loop bodies are matched once for the whole list instead of a search per loop.
-  std::vector<std::size_t> endforeach = match_blocks(commands, "foreach", "endforeach");
+  std::vector<std::size_t> own_distances;
+  if (endforeach_distances.empty() && !commands.empty()) {
+    own_distances = block_distances(commands, "foreach", "endforeach");
+    endforeach_distances = own_distances;
+  }
   std::vector<Walk> walks;
   walks.emplace_back(0, commands.size(), loop_variables);
   while (!walks.empty()) {
@@ -252,7 +265,8 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
     std::size_t i = walk.next++;
     const CommandInfo& command = commands[i];
     if (ascii_iequals(command.name, "foreach")) {
-      std::size_t end = endforeach[i];
+      std::size_t distance = endforeach_distances[i];
+      std::size_t end = distance == kNoMatch ? kNoMatch : i + distance;
       if (end == kNoMatch || end >= walk.end) continue;  // the would-be body is walked at this level
       walk.next = end + 1;
       // Items are resolved only for a closed loop, the only one whose passes run.

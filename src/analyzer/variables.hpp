@@ -133,11 +133,21 @@ inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 std::vector<std::size_t> match_blocks(std::span<const CommandInfo> commands, std::string_view opener,
                                       std::string_view closer);
 
+/// For each command, how many commands after it stands the command that `match_blocks`
+/// pairs with it, or `kNoMatch`. Distances stay true in any run of the commands cut
+/// out of the list, so one computation serves every definition body of a file.
+std::vector<std::size_t> block_distances(std::span<const CommandInfo> commands, std::string_view opener,
+                                         std::string_view closer);
+
 /// Records into `variables` what the `set`, `list(APPEND ...)` and
 /// `foreach(<var> IN ITEMS ...)` commands among `commands` build. The bodies of other
 /// `foreach` forms are skipped. The walk stops where `budget` runs out.
+/// `endforeach_distances`, when given, is `block_distances` of foreach and endforeach
+/// over `commands` (or over a list that `commands` is a run of, cut at the same
+/// place); otherwise it is computed here.
 void process_commands_for_locals(std::span<const CommandInfo> commands, const LoopVariableTable& loop_variables,
-                                 VariableTable& variables, WorkBudget* budget = nullptr);
+                                 VariableTable& variables, WorkBudget* budget = nullptr,
+                                 std::span<const std::size_t> endforeach_distances = {});
 
 }  // namespace detail
 }  // namespace drux
