@@ -38,14 +38,14 @@ void Formatter::visit_node(SyntaxNode node) {
     std::optional<CommandNode> command = CommandNode::cast(node);
     std::optional<SyntaxToken> name_token = command->name();
     std::string_view name = name_token ? name_token->text() : std::string_view();
-    if (is_block_close(name) && block_depth_ > 0) set_block_depth(block_depth_ - 1);
+    if (is_block_close(name) && block_depth > 0) --block_depth;
     std::size_t start = output.size();
     bool line_start = at_line_start;
     format_command(*this, *command);
     if (written_commands_ && std::string_view(output).find('\n', start) != std::string_view::npos) {
-      written_commands_->push_back(WrittenCommand{start, output.size(), block_depth_, line_start});
+      written_commands_->push_back(WrittenCommand{start, output.size(), block_depth, line_start});
     }
-    if (is_block_open(name)) set_block_depth(block_depth_ + 1);
+    if (is_block_open(name)) ++block_depth;
     return;
   }
   std::size_t count = node.child_count();
@@ -86,7 +86,7 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
   std::string_view before = output.substr(0, command.start);
   std::size_t line_feed = before.rfind('\n');
   Formatter again = base;
-  again.set_block_depth(command.block_depth);
+  again.block_depth = command.block_depth;
   again.at_line_start = command.at_line_start;
   again.output.assign(line_feed == std::string_view::npos ? before : before.substr(line_feed + 1));
   std::size_t line_start = again.output.size();
