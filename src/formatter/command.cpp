@@ -1,11 +1,16 @@
 #include "formatter/command.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include "cst/command_node.hpp"
 #include "formatter/items.hpp"
 #include "formatter/keyword_rule.hpp"
 #include "formatter/schema_layout.hpp"
+#include "schema/schema.hpp"
+#include "syntax/tree.hpp"
 
 namespace drux {
 
@@ -43,27 +48,9 @@ bool is_cut_off(SyntaxToken token) {
   }
 }
 
-/// The layout lines of the arguments of a command written on several lines: by its
-/// schema, or without one by the keyword rule.
-LayoutLines argument_lines(const Formatter& f, std::string_view name, std::string_view gap,
-                           const FunctionSchema* schema, std::vector<Item> items) {
-  std::uint64_t line_width = f.settings.line_width;
-  std::uint64_t argument_indentation = f.argument_indentation_size();
-  std::uint64_t width = line_width > argument_indentation ? line_width - argument_indentation : 0;
-  std::int64_t threshold = f.settings.source_vertical_list_threshold;
-  if (!schema) return layout_without_schema(threshold, items, width);
-  std::uint64_t first_line_width = width;
-  if (schema->no_break_first_argument) {
-    // The first line follows "(": its room counts from the start of the name.
-    std::uint64_t taken = name.size() + gap.size() + 1;
-    first_line_width = line_width > taken ? line_width - taken : 0;
-  }
-  move_trailing_comments(items, *schema, width);
-  return layout_schema_args(threshold, items, *schema, width, first_line_width, 0);
-}
-
-}  // namespace
-
+/// The text between the name and "(": one space for the block commands (if, else,
+/// foreach, while, block and their closers, after Unicode lower-casing), otherwise the
+/// whitespace token after the name as written (a view into the tree), or nothing.
 std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name) {
   static constexpr std::string_view kSpaced[] = {"if",         "elseif", "else",     "endif", "foreach",
                                                  "endforeach", "while",  "endwhile", "block", "endblock"};
@@ -76,6 +63,8 @@ std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken
   return "";
 }
 
+/// Appends the command on one line to `out`: name, gap, "(", the item texts joined by
+/// `append_value` (starting from the empty text), and ")".
 void append_one_line(std::string& out, std::string_view name, std::string_view gap, const std::vector<Item>& items) {
   out.append(name).append(gap).push_back('(');
   // The first argument follows "(" directly. After it, `append_value` sees the same
@@ -92,6 +81,9 @@ void append_one_line(std::string& out, std::string_view name, std::string_view g
   out.push_back(')');
 }
 
+/// True when the command that `append_one_line` writes fits the line width of `f`
+/// after its block indentation, which counts even when the command does not begin
+/// its line.
 bool fits_on_one_line(const Formatter& f, std::string_view name, std::string_view gap, const std::vector<Item>& items) {
   std::uint64_t line_width = f.settings.line_width;
   std::uint64_t indentation = f.block_indentation_size();
@@ -109,6 +101,9 @@ bool fits_on_one_line(const Formatter& f, std::string_view name, std::string_vie
   return fits(line.size());
 }
 
+/// Moves each trailing comment that follows an option of `schema` on a source line that
+/// holds at least two arguments before it and does not fit `width` with it: it goes
+/// on its own line before that line's first argument.
 void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& schema, std::uint64_t width) {
   std::vector<bool> moved;  // allocated at the first comment that moves
   std::optional<std::uint64_t> last_arg_index;
@@ -160,6 +155,27 @@ void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& sche
   }
   items = std::move(result);
 }
+
+/// The layout lines of the arguments of a command written on several lines: by its
+/// schema, or without one by the keyword rule.
+LayoutLines argument_lines(const Formatter& f, std::string_view name, std::string_view gap,
+                           const FunctionSchema* schema, std::vector<Item> items) {
+  std::uint64_t line_width = f.settings.line_width;
+  std::uint64_t argument_indentation = f.argument_indentation_size();
+  std::uint64_t width = line_width > argument_indentation ? line_width - argument_indentation : 0;
+  std::int64_t threshold = f.settings.source_vertical_list_threshold;
+  if (!schema) return layout_without_schema(threshold, items, width);
+  std::uint64_t first_line_width = width;
+  if (schema->no_break_first_argument) {
+    // The first line follows "(": its room counts from the start of the name.
+    std::uint64_t taken = name.size() + gap.size() + 1;
+    first_line_width = line_width > taken ? line_width - taken : 0;
+  }
+  move_trailing_comments(items, *schema, width);
+  return layout_schema_args(threshold, items, *schema, width, first_line_width, 0);
+}
+
+}  // namespace
 
 CommandLayout layout_command(const Formatter& f, const CommandNode& command) {
   CommandLayout layout;
