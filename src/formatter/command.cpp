@@ -10,43 +10,12 @@
 #include "formatter/keyword_rule.hpp"
 #include "formatter/schema_layout.hpp"
 #include "schema/schema.hpp"
+#include "syntax/lexer.hpp"
 #include "syntax/tree.hpp"
 
 namespace drux {
 
 namespace {
-
-/// True when `text` starts with a bracket opening ("[", "=" characters, "[") and ends
-/// with its closing bracket after it. The lexer ends a bracket at its first closing
-/// bracket, or at the end of the input when there is none.
-bool is_closed_bracket(std::string_view text) {
-  std::size_t equals = 0;
-  while (1 + equals < text.size() && text[1 + equals] == '=') ++equals;
-  std::size_t delimiter = equals + 2;
-  if (text.size() < 2 * delimiter) return false;
-  std::string_view close = text.substr(text.size() - delimiter);
-  return close.front() == ']' && close.back() == ']' && close.find_first_not_of('=', 1) == delimiter - 1;
-}
-
-/// True when the end of the input cuts `token` off: a bracket argument or bracket
-/// comment without its closing bracket, a quoted argument without its closing quote,
-/// or a backslash that is the last character of the input. Such a token can only be
-/// the last one of the input.
-bool is_cut_off(SyntaxToken token) {
-  std::string_view text = token.text();
-  switch (token.kind()) {
-    case SyntaxKind::BRACKET_ARGUMENT: return !is_closed_bracket(text);
-    case SyntaxKind::COMMENT: {
-      // A bracket comment is "#" followed by a bracket opening; anything else after
-      // "#" makes a line comment, which a line break or the end of the input ends.
-      std::size_t equals = text.find_first_not_of('=', 2);
-      bool bracket = text.starts_with("#[") && equals != std::string_view::npos && text[equals] == '[';
-      return bracket && !is_closed_bracket(text.substr(1));
-    }
-    case SyntaxKind::ERROR: return text.starts_with('"') || text == "\\";
-    default: return false;
-  }
-}
 
 /// The text between the name and "(": one space for the block commands (if, else,
 /// foreach, while, block and their closers, after Unicode lower-casing), otherwise the
@@ -188,8 +157,10 @@ CommandLayout layout_command(const Formatter& f, const CommandNode& command) {
   // A stray token in the place of the name, or a name without "(", is written as it
   // stands, so that no token is lost or moved. So is a command that the end of the
   // input cuts off inside its last token: a ")" added after that token would fall
-  // inside it or be escaped by it.
-  if (!name_first || !has_paren || is_cut_off(node.token_at(first + node.token_count() - 1))) return layout;
+  // inside it or be escaped by it. A command with "(" ends at its ")" or at the end
+  // of the input, so its last token is the input's when it is not ")".
+  SyntaxToken last = node.token_at(first + node.token_count() - 1);
+  if (!name_first || !has_paren || is_unterminated(last.kind(), last.text())) return layout;
 
   // The name is the first token, so the first piece follows it.
   std::string_view name = name_token->text();
