@@ -1,9 +1,12 @@
 // The walk over a whole file: block indentation and the token rule for the whitespace
-// and comments between commands.
+// and comments between commands; and the passes of `format_tree`.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "formatter/formatter.hpp"
+#include "parser/parser.hpp"
 #include "verify_format.hpp"
 
 namespace drux {
@@ -55,6 +58,25 @@ TEST_F(FormatterWalk, BlocksAndWhitespace) {
   VERIFY_FORMAT("", "");
   // Only whitespace and comments.
   VERIFY_FORMAT("\n# a\n#[[b\n  c]]\n", "  \n# a\n   #[[b\n  c]]  \n");
+}
+
+TEST(FormatterPasses, StopAtTheLimitWithTheLastPassText) {
+  // Without a schema, each pass moves one more of these trailing comments, too long
+  // for their lines, above the values: the text changes at every pass.
+  std::string text = "foo(a\n";
+  for (int i = 0; i < 10; ++i) text += "  v" + std::to_string(i) + " # " + std::string(90, 'x') + "\n";
+  text += "  k)\n";
+  const SchemaRegistry registry;
+  const LayoutSettings settings;
+
+  std::string passes = text;
+  for (int pass = 1; pass <= kMaxFormatPasses; ++pass) {
+    SyntaxTree tree = parse_text(passes);
+    passes = Formatter(registry, settings).format(tree.root());
+    ASSERT_NE(passes, tree.text()) << "pass " << pass << " kept its input";
+  }
+  SyntaxTree tree = parse_text(text);
+  EXPECT_EQ(format_tree(tree.root(), registry, settings), passes);
 }
 
 }  // namespace
