@@ -73,7 +73,8 @@ struct Formatter {
   void push_layout_indent(std::uint64_t level) { push_indentation(block_depth + level + 1); }
 
  private:
-  friend std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings);
+  friend std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
+                                 bool* settled);
 
   /// A command whose text holds a line feed: where `visit_node` wrote it in `output`,
   /// and the block depth and line state that it was written in.
@@ -112,7 +113,12 @@ inline constexpr int kMaxFormatPasses = 8;
 /// formatted costs one pass; when only the commands that the first pass wrote over
 /// several lines could change, and each of them formats to itself, the first pass's
 /// text is the result without a second pass over the whole text.
-std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings);
+///
+/// When `settled` is given, it is set to whether one more pass keeps the result as
+/// far as the passes made tell: false only when the last of kMaxFormatPasses passes
+/// still changed its input.
+std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
+                        bool* settled = nullptr);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);
