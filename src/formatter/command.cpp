@@ -1,69 +1,25 @@
 #include "formatter/command.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include "cst/command_node.hpp"
 #include "formatter/items.hpp"
 #include "formatter/keyword_rule.hpp"
 #include "formatter/schema_layout.hpp"
+#include "schema/schema.hpp"
+#include "syntax/lexer.hpp"
+#include "syntax/tree.hpp"
 
 namespace drux {
 
 namespace {
 
-/// True when `text` starts with a bracket opening ("[", "=" characters, "[") and ends
-/// with its closing bracket after it. The lexer ends a bracket at its first closing
-/// bracket, or at the end of the input when there is none.
-bool is_closed_bracket(std::string_view text) {
-  std::size_t equals = 0;
-  while (1 + equals < text.size() && text[1 + equals] == '=') ++equals;
-  std::size_t delimiter = equals + 2;
-  if (text.size() < 2 * delimiter) return false;
-  std::string_view close = text.substr(text.size() - delimiter);
-  return close.front() == ']' && close.back() == ']' && close.find_first_not_of('=', 1) == delimiter - 1;
-}
-
-/// True when the end of the input cuts `token` off: a bracket argument or bracket
-/// comment without its closing bracket, a quoted argument without its closing quote,
-/// or a backslash that is the last character of the input. Such a token can only be
-/// the last one of the input.
-bool is_cut_off(SyntaxToken token) {
-  std::string_view text = token.text();
-  switch (token.kind()) {
-    case SyntaxKind::BRACKET_ARGUMENT: return !is_closed_bracket(text);
-    case SyntaxKind::COMMENT: {
-      // A bracket comment is "#" followed by a bracket opening; anything else after
-      // "#" makes a line comment, which a line break or the end of the input ends.
-      std::size_t equals = text.find_first_not_of('=', 2);
-      bool bracket = text.starts_with("#[") && equals != std::string_view::npos && text[equals] == '[';
-      return bracket && !is_closed_bracket(text.substr(1));
-    }
-    case SyntaxKind::ERROR: return text.starts_with('"') || text == "\\";
-    default: return false;
-  }
-}
-
-/// The layout lines of the arguments of a command written on several lines: by its
-/// schema, or without one by the keyword rule.
-LayoutLines argument_lines(const Formatter& f, std::string_view name, std::string_view gap,
-                           const FunctionSchema* schema, std::vector<Item> items) {
-  std::uint64_t line_width = f.settings.line_width;
-  std::uint64_t argument_indentation = f.argument_indentation_size();
-  std::uint64_t width = line_width > argument_indentation ? line_width - argument_indentation : 0;
-  std::int64_t threshold = f.settings.source_vertical_list_threshold;
-  if (!schema) return layout_without_schema(threshold, items, width);
-  std::uint64_t first_line_width = width;
-  if (schema->no_break_first_argument) {
-    // The first line follows "(": its room counts from the start of the name.
-    std::uint64_t taken = name.size() + gap.size() + 1;
-    first_line_width = line_width > taken ? line_width - taken : 0;
-  }
-  move_trailing_comments(items, *schema, width);
-  return layout_schema_args(threshold, items, *schema, width, first_line_width, 0);
-}
-
-}  // namespace
-
+/// The text between the name and "(": one space for the block commands (if, else,
+/// foreach, while, block and their closers, after Unicode lower-casing), otherwise the
+/// whitespace token after the name as written (a view into the tree), or nothing.
 std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name) {
   static constexpr std::string_view kSpaced[] = {"if",         "elseif", "else",     "endif", "foreach",
                                                  "endforeach", "while",  "endwhile", "block", "endblock"};
@@ -76,6 +32,8 @@ std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken
   return "";
 }
 
+/// Appends the command on one line to `out`: name, gap, "(", the item texts joined by
+/// `append_value` (starting from the empty text), and ")".
 void append_one_line(std::string& out, std::string_view name, std::string_view gap, const std::vector<Item>& items) {
   out.append(name).append(gap).push_back('(');
   // The first argument follows "(" directly. After it, `append_value` sees the same
@@ -92,6 +50,9 @@ void append_one_line(std::string& out, std::string_view name, std::string_view g
   out.push_back(')');
 }
 
+/// True when the command that `append_one_line` writes fits the line width of `f`
+/// after its block indentation, which counts even when the command does not begin
+/// its line.
 bool fits_on_one_line(const Formatter& f, std::string_view name, std::string_view gap, const std::vector<Item>& items) {
   std::uint64_t line_width = f.settings.line_width;
   std::uint64_t indentation = f.block_indentation_size();
@@ -109,6 +70,9 @@ bool fits_on_one_line(const Formatter& f, std::string_view name, std::string_vie
   return fits(line.size());
 }
 
+/// Moves each trailing comment that follows an option of `schema` on a source line that
+/// holds at least two arguments before it and does not fit `width` with it: it goes
+/// on its own line before that line's first argument.
 void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& schema, std::uint64_t width) {
   std::vector<bool> moved;  // allocated at the first comment that moves
   std::optional<std::uint64_t> last_arg_index;
@@ -161,6 +125,27 @@ void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& sche
   items = std::move(result);
 }
 
+/// The layout lines of the arguments of a command written on several lines: by its
+/// schema, or without one by the keyword rule.
+LayoutLines argument_lines(const Formatter& f, std::string_view name, std::string_view gap,
+                           const FunctionSchema* schema, std::vector<Item> items) {
+  std::uint64_t line_width = f.settings.line_width;
+  std::uint64_t argument_indentation = f.argument_indentation_size();
+  std::uint64_t width = line_width > argument_indentation ? line_width - argument_indentation : 0;
+  std::int64_t threshold = f.settings.source_vertical_list_threshold;
+  if (!schema) return layout_without_schema(threshold, items, width);
+  std::uint64_t first_line_width = width;
+  if (schema->no_break_first_argument) {
+    // The first line follows "(": its room counts from the start of the name.
+    std::uint64_t taken = name.size() + gap.size() + 1;
+    first_line_width = line_width > taken ? line_width - taken : 0;
+  }
+  move_trailing_comments(items, *schema, width);
+  return layout_schema_args(threshold, items, *schema, width, first_line_width, 0);
+}
+
+}  // namespace
+
 CommandLayout layout_command(const Formatter& f, const CommandNode& command) {
   CommandLayout layout;
   SyntaxNode node = command.syntax();
@@ -172,8 +157,10 @@ CommandLayout layout_command(const Formatter& f, const CommandNode& command) {
   // A stray token in the place of the name, or a name without "(", is written as it
   // stands, so that no token is lost or moved. So is a command that the end of the
   // input cuts off inside its last token: a ")" added after that token would fall
-  // inside it or be escaped by it.
-  if (!name_first || !has_paren || is_cut_off(node.token_at(first + node.token_count() - 1))) return layout;
+  // inside it or be escaped by it. A command with "(" ends at its ")" or at the end
+  // of the input, so its last token is the input's when it is not ")".
+  SyntaxToken last = node.token_at(first + node.token_count() - 1);
+  if (!name_first || !has_paren || is_unterminated(last.kind(), last.text())) return layout;
 
   // The name is the first token, so the first piece follows it.
   std::string_view name = name_token->text();

@@ -5,17 +5,13 @@
 /// `write_command` writes that. Each stage is a function of its own so that it can
 /// be called and tested alone.
 
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
-#include "schema/schema.hpp"
-#include "syntax/tree.hpp"
 
 namespace drux {
 
@@ -25,7 +21,8 @@ struct CommandLayout {
     /// Token by token, as the text between commands: a node that is no well-formed
     /// command, or one that the end of the input cuts off inside its last token.
     as_written,
-    /// On one line by `append_one_line`.
+    /// On one line: the name, the gap, "(", the arguments joined by `append_value`,
+    /// and ")".
     one_line,
     /// The name, the gap, "(", the comment after it, `lines` below, and ")".
     lines,
@@ -58,25 +55,5 @@ void write_command(Formatter& formatter, const CommandNode& command, const Comma
 
 /// Writes one command to the formatter's output: `layout_command`, then `write_command`.
 void format_command(Formatter& formatter, const CommandNode& command);
-
-/// The text between the name and "(": one space for the block commands (if, else,
-/// foreach, while, block and their closers, after Unicode lower-casing), otherwise the
-/// whitespace token after the name as written (a view into the tree), or nothing.
-std::string_view name_paren_gap(std::string_view name, std::optional<SyntaxToken> after_name);
-
-/// Appends the command on one line to `out`: name, gap, "(", the item texts joined by
-/// `append_value` (starting from the empty text), and ")".
-void append_one_line(std::string& out, std::string_view name, std::string_view gap, const std::vector<Item>& items);
-
-/// True when the command that `append_one_line` writes fits the line width of
-/// `formatter` after its block indentation, which counts even when the command does
-/// not begin its line.
-bool fits_on_one_line(const Formatter& formatter, std::string_view name, std::string_view gap,
-                      const std::vector<Item>& items);
-
-/// Moves each trailing comment that follows an option of `schema` on a source line that
-/// holds at least two arguments before it and does not fit `width` with it: it goes
-/// on its own line before that line's first argument.
-void move_trailing_comments(std::vector<Item>& items, const FunctionSchema& schema, std::uint64_t width);
 
 }  // namespace drux

@@ -38,14 +38,14 @@ void Formatter::visit_node(SyntaxNode node) {
     std::optional<CommandNode> command = CommandNode::cast(node);
     std::optional<SyntaxToken> name_token = command->name();
     std::string_view name = name_token ? name_token->text() : std::string_view();
-    if (is_block_close(name) && block_depth_ > 0) set_block_depth(block_depth_ - 1);
+    if (is_block_close(name) && block_depth > 0) --block_depth;
     std::size_t start = output.size();
     bool line_start = at_line_start;
     format_command(*this, *command);
     if (written_commands_ && std::string_view(output).find('\n', start) != std::string_view::npos) {
-      written_commands_->push_back(WrittenCommand{start, output.size(), block_depth_, line_start});
+      written_commands_->push_back(WrittenCommand{start, output.size(), block_depth, line_start});
     }
-    if (is_block_open(name)) set_block_depth(block_depth_ + 1);
+    if (is_block_open(name)) ++block_depth;
     return;
   }
   std::size_t count = node.child_count();
@@ -86,7 +86,7 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
   std::string_view before = output.substr(0, command.start);
   std::size_t line_feed = before.rfind('\n');
   Formatter again = base;
-  again.set_block_depth(command.block_depth);
+  again.block_depth = command.block_depth;
   again.at_line_start = command.at_line_start;
   again.output.assign(line_feed == std::string_view::npos ? before : before.substr(line_feed + 1));
   std::size_t line_start = again.output.size();
@@ -103,12 +103,16 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
   return std::string_view(again.output).substr(line_start) == written;
 }
 
-std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings) {
+std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
+                        bool* settled) {
   const Formatter base(registry, settings);
   Formatter first = base;
   std::vector<Formatter::WrittenCommand> written;
   first.written_commands_ = &written;
   std::string output = std::move(first).format(root);
+  // True at every return but the last: each follows a pass that kept its input, or
+  // the check of the shortcut below.
+  if (settled) *settled = true;
   if (output == root.text()) return output;
 
   // The next pass reads the output's commands in the same states. A command written
@@ -117,16 +121,17 @@ std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const L
   // whose text holds a line feed can come out differently, since the layout reads
   // the line breaks between its arguments and comments. When each of those gives
   // its own text again, so would the whole next pass, and the output is the result.
-  bool settled = std::all_of(written.begin(), written.end(), [&](const Formatter::WrittenCommand& command) {
+  bool each_to_itself = std::all_of(written.begin(), written.end(), [&](const Formatter::WrittenCommand& command) {
     return Formatter::formats_to_itself(base, output, command);
   });
-  if (settled) return output;
+  if (each_to_itself) return output;
 
   for (int passes = 1; passes < kMaxFormatPasses; ++passes) {
     SyntaxTree tree = parse_text(std::move(output));
     output = Formatter(base).format(tree.root());
-    if (output == tree.text()) break;
+    if (output == tree.text()) return output;
   }
+  if (settled) *settled = false;
   return output;
 }
 

@@ -40,6 +40,9 @@ struct Formatter {
   std::string output;
   /// The next text written begins an output line and gets the block indentation first.
   bool at_line_start = true;
+  /// The number of blocks open at the current point of the walk; the walk changes it
+  /// at the commands that open and close blocks.
+  std::uint64_t block_depth = 0;
 
   /// Formats the file whose ROOT node is `root` in one pass and returns the whole
   /// text. `format_tree` repeats it until the text stays as it is.
@@ -53,29 +56,25 @@ struct Formatter {
   /// first when it begins a line.
   void emit_token(SyntaxToken token);
 
-  /// The number of blocks open at the current point of the walk.
-  std::uint64_t block_depth() const { return block_depth_; }
-  /// Sets the block depth; the walk changes it at the commands that open and close blocks.
-  void set_block_depth(std::uint64_t depth) { block_depth_ = depth; }
-
   /// The byte length of `units` indentation units (`indent_width` spaces each, or
   /// one tab each), at most the largest count: a setting may ask for more
   /// indentation than any text can hold, and only the lines that need it fail.
   std::uint64_t indentation_size(std::uint64_t units) const;
   /// The byte length of the block indentation: `block_depth` units.
-  std::uint64_t block_indentation_size() const { return indentation_size(block_depth_); }
+  std::uint64_t block_indentation_size() const { return indentation_size(block_depth); }
   /// The byte length of a command's argument indentation: the block indentation and
   /// one unit.
-  std::uint64_t argument_indentation_size() const { return indentation_size(block_depth_ + 1); }
+  std::uint64_t argument_indentation_size() const { return indentation_size(block_depth + 1); }
 
   /// Appends the block indentation to `output`.
-  void push_block_indentation() { push_indentation(block_depth_); }
+  void push_block_indentation() { push_indentation(block_depth); }
   /// Appends the indentation of a layout line of `level`: the block indentation
   /// followed by level + 1 units.
-  void push_layout_indent(std::uint64_t level) { push_indentation(block_depth_ + level + 1); }
+  void push_layout_indent(std::uint64_t level) { push_indentation(block_depth + level + 1); }
 
  private:
-  friend std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings);
+  friend std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
+                                 bool* settled);
 
   /// A command whose text holds a line feed: where `visit_node` wrote it in `output`,
   /// and the block depth and line state that it was written in.
@@ -97,7 +96,6 @@ struct Formatter {
   /// other allocation that fails.
   void push_indentation(std::uint64_t units);
 
-  std::uint64_t block_depth_ = 0;
   /// When set, `visit_node` notes here every command whose text holds a line feed.
   std::vector<WrittenCommand>* written_commands_ = nullptr;
 };
@@ -115,7 +113,12 @@ inline constexpr int kMaxFormatPasses = 8;
 /// formatted costs one pass; when only the commands that the first pass wrote over
 /// several lines could change, and each of them formats to itself, the first pass's
 /// text is the result without a second pass over the whole text.
-std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings);
+///
+/// When `settled` is given, it is set to whether one more pass keeps the result as
+/// far as the passes made tell: false only when the last of kMaxFormatPasses passes
+/// still changed its input.
+std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
+                        bool* settled = nullptr);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);

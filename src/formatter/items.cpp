@@ -130,7 +130,8 @@ class ItemCollector {
   /// after that argument then follow the added ")", as they do when the text is read
   /// again.
   void close_nested_parens() {
-    if (open_parens_ == 0 || !last_arg_) return;
+    // An open "(" is itself an argument, so there is a last argument.
+    if (open_parens_ == 0) return;
     std::size_t missing = open_parens_;
     const Item last = items[*last_arg_];
     std::size_t at = *last_arg_ + 1;
@@ -142,7 +143,6 @@ class ItemCollector {
     std::vector<Item> closers(missing, Item{.text = ")", .line = last.line});
     for (std::size_t k = 0; k < missing; ++k) closers[k].index = last.index + 1 + k;
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), closers.begin(), closers.end());
-    open_parens_ = 0;
   }
 
   std::uint64_t index_ = 0;

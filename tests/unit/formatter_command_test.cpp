@@ -172,6 +172,9 @@ TEST_F(FormatterCommand, MalformedInput) {
   VERIFY_FORMAT("foo(\n    a (b)  # c\n    # d\n)", "foo(a (b # c\n# d\n");
   // An unclosed quote swallows nothing: the command stays as written.
   VERIFY_FORMAT("foo(a \"b (\n", "foo(a \"b (\n");
+  // Nor does an unclosed bracket comment, or a backslash that ends the input.
+  VERIFY_FORMAT("foo(a  #[[x )\n", "foo(a  #[[x )\n");
+  VERIFY_FORMAT("foo(a   \\", "foo(a   \\");
   // A cut-off command in a block: its lines start at the block indentation.
   VERIFY_FORMAT("if (A)\n    set(a\n    b [[x\n", "if(A)\n  set(a  \n      b [[x\n");
   // A bracket that is closed is no cut-off.

@@ -30,11 +30,10 @@
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "case_folders.hpp"
 #include "format_text.hpp"
+#include "format_tokens.hpp"
 #include "formatter/formatter.hpp"
-#include "formatter/layout.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_reader.hpp"
-#include "subsequence.hpp"
 
 namespace drux {
 namespace {
@@ -95,36 +94,6 @@ CaseSettings read_settings(const fs::path& dir) {
   return settings;
 }
 
-/// The non-whitespace tokens of a text; comments without their trailing white space.
-struct Tokens {
-  std::vector<std::string> others;
-  std::vector<std::string> comments;
-  std::vector<std::string> all;
-};
-
-Tokens tokens_of(const std::string& text) {
-  SyntaxTree tree = parse_text(text);
-  Tokens tokens;
-  for (std::uint32_t i = 0; i < tree.token_count(); ++i) {
-    SyntaxToken token = tree.token(i);
-    if (token.kind() == SyntaxKind::WHITESPACE) continue;
-    std::string shown = std::string(kind_name(token.kind())) + " " + std::string(token.text());
-    if (token.kind() == SyntaxKind::COMMENT) {
-      shown = "COMMENT " + std::string(trim_trailing_white_space(token.text()));
-      tokens.comments.push_back(shown);
-    } else {
-      tokens.others.push_back(shown);
-    }
-    tokens.all.push_back(shown);
-  }
-  return tokens;
-}
-
-/// `part` is `whole` with some ")" tokens left out.
-bool is_subsequence_but_closing_parens(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  return testing::is_subsequence_except(part, whole, "R_PAREN )");
-}
-
 /// Formats the case in `dir` and checks the output, its tokens and its stability.
 void run_case(const fs::path& dir) {
   ASSERT_TRUE(fs::exists(dir / "input.cmake") && fs::exists(dir / "expected.cmake"))
@@ -136,11 +105,11 @@ void run_case(const fs::path& dir) {
   testing::expect_file(dir / "expected.cmake", output, "the formatted input differs from expected.cmake");
   std::string expected = testing::read_file(dir / "expected.cmake");
 
-  Tokens before = tokens_of(input);
-  Tokens after = tokens_of(output);
+  testing::Tokens before = testing::tokens_of(parse_text(input));
+  testing::Tokens after = testing::tokens_of(parse_text(output));
   if (fs::exists(dir / "token_changes")) {
     EXPECT_NE(before.all, after.all) << "marked token_changes, but the tokens are unchanged";
-    EXPECT_TRUE(is_subsequence_but_closing_parens(before.others, after.others));
+    EXPECT_TRUE(testing::is_subsequence_but_closing_parens(before.others, after.others));
     std::sort(before.comments.begin(), before.comments.end());
     std::sort(after.comments.begin(), after.comments.end());
     EXPECT_EQ(before.comments, after.comments);

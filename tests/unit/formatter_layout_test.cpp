@@ -109,7 +109,7 @@ TEST(FormatterTrim, RemovesTrailingUnicodeWhiteSpace) {
 TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   Formatter spaces;
   spaces.settings.indent_width = 4;
-  spaces.set_block_depth(2);
+  spaces.block_depth = 2;
   EXPECT_EQ(spaces.block_indentation_size(), 8u);
   EXPECT_EQ(spaces.argument_indentation_size(), 12u);
   spaces.push_block_indentation();
@@ -124,14 +124,14 @@ TEST(FormatterIndentation, UnitsAndLayoutLevels) {
   Formatter tabs;
   tabs.settings.indent_style = IndentStyle::tab;
   tabs.settings.indent_width = 7;
-  tabs.set_block_depth(1);
+  tabs.block_depth = 1;
   EXPECT_EQ(tabs.block_indentation_size(), 1u);
   tabs.push_layout_indent(2);
   EXPECT_EQ(tabs.output, "\t\t\t\t");
 
   Formatter none;
   none.settings.indent_width = 0;
-  none.set_block_depth(3);
+  none.block_depth = 3;
   none.push_block_indentation();
   none.push_layout_indent(5);
   EXPECT_EQ(none.output, "");

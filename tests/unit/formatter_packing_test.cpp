@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "formatter/packing.hpp"
+#include "layout_items.hpp"
 
 namespace drux {
 namespace {
 
-// The texts are string literals: an item only views its text.
-Item value(std::string_view text, std::uint64_t line = 0) { return Item{.text = text, .line = line}; }
-Item comment(std::string_view text, bool trailing) {
-  return Item{.text = text, .is_comment = true, .trailing = trailing};
-}
-LayoutLine line(std::string text, std::uint64_t indent, bool has_comment = false) {
-  return LayoutLine{std::move(text), indent, has_comment};
-}
+using testing::arg;
+using testing::comment;
+using testing::line;
 
 struct ValueCase {
   const char* name;
@@ -42,16 +38,16 @@ void check(const std::vector<ValueCase>& cases) {
 TEST(FormatterPacking, Packed) {
   // clang-format off
   check({
-      {"header and values fit exactly", -1, 0, {"KW"}, {value("a"), value("b")}, 6, ListType::packed(), 0,
+      {"header and values fit exactly", -1, 0, {"KW"}, {arg("a"), arg("b")}, 6, ListType::packed(), 0,
        {line("KW a b", 0)}},
-      {"one byte over: header alone, values filled below", -1, 0, {"KW"}, {value("a"), value("b")}, 5,
+      {"one byte over: header alone, values filled below", -1, 0, {"KW"}, {arg("a"), arg("b")}, 5,
        ListType::packed(), 0, {line("KW", 0), line("a b", 1)}},
       {"every value line is tested against the same width", -1, 2, {"KW"},
-       {value("aa"), value("bb"), value("cc")}, 5, ListType::packed(), 0,
+       {arg("aa"), arg("bb"), arg("cc")}, 5, ListType::packed(), 0,
        {line("KW", 2), line("aa bb", 3), line("cc", 3)}},
-      {"empty header fills at the base indent", -1, 1, {}, {value("aa"), value("bb"), value("cc")}, 5,
+      {"empty header fills at the base indent", -1, 1, {}, {arg("aa"), arg("bb"), arg("cc")}, 5,
        ListType::packed(), 0, {line("aa bb", 1), line("cc", 1)}},
-      {"header words joined, parentheses without spaces", -1, 0, {"KW", "("}, {value("a"), value(")")}, 100,
+      {"header words joined, parentheses without spaces", -1, 0, {"KW", "("}, {arg("a"), arg(")")}, 100,
        ListType::packed(), 0, {line("KW (a)", 0)}},
       {"header without values", -1, 0, {"KW"}, {}, 1, ListType::packed(), 0, {line("KW", 0)}},
       {"nothing at all", 0, 0, {}, {}, 10, ListType::packed(), 0, {}},
@@ -62,19 +58,19 @@ TEST(FormatterPacking, Packed) {
 TEST(FormatterPacking, Path) {
   // clang-format off
   check({
-      {"one value beside the header", -1, 0, {"KW"}, {value("x/y")}, 6, ListType::path(), 0, {line("KW x/y", 0)}},
-      {"one value that does not fit beside the header", -1, 0, {"KW"}, {value("x/y")}, 5, ListType::path(), 0,
+      {"one value beside the header", -1, 0, {"KW"}, {arg("x/y")}, 6, ListType::path(), 0, {line("KW x/y", 0)}},
+      {"one value that does not fit beside the header", -1, 0, {"KW"}, {arg("x/y")}, 5, ListType::path(), 0,
        {line("KW", 0), line("x/y", 1)}},
-      {"two short values: one per line", -1, 0, {"KW"}, {value("a"), value("b")}, 100, ListType::path(), 0,
+      {"two short values: one per line", -1, 0, {"KW"}, {arg("a"), arg("b")}, 100, ListType::path(), 0,
        {line("KW", 0), line("a", 1), line("b", 1)}},
-      {"one value without header", -1, 1, {}, {value("a")}, 100, ListType::path(), 0, {line("a", 1)}},
+      {"one value without header", -1, 1, {}, {arg("a")}, 100, ListType::path(), 0, {line("a", 1)}},
       {"no values: as packed", -1, 0, {"KW"}, {}, 100, ListType::path(), 0, {line("KW", 0)}},
   });
   // clang-format on
 }
 
 TEST(FormatterPacking, NPerLine) {
-  std::vector<Item> five = {value("a"), value("b"), value("c"), value("d"), value("e")};
+  std::vector<Item> five = {arg("a"), arg("b"), arg("c"), arg("d"), arg("e")};
   std::vector<Item> four(five.begin(), five.end() - 1);
   // clang-format off
   check({
@@ -83,29 +79,29 @@ TEST(FormatterPacking, NPerLine) {
       {"pairs", -1, 0, {"KW"}, four, 100, ListType::n_per_line(2), 0,
        {line("KW", 0), line("a b", 1), line("c d", 1)}},
       {"a pair that does not fit: second value one level deeper", -1, 0, {"KW"},
-       {value("aaaa"), value("bbbb")}, 6, ListType::n_per_line(2), 0,
+       {arg("aaaa"), arg("bbbb")}, 6, ListType::n_per_line(2), 0,
        {line("KW", 0), line("aaaa", 1), line("bbbb", 2)}},
-      {"chunks are joined with plain spaces", -1, 0, {}, {value("("), value("x")}, 100, ListType::n_per_line(2), 0,
+      {"chunks are joined with plain spaces", -1, 0, {}, {arg("("), arg("x")}, 100, ListType::n_per_line(2), 0,
        {line("( x", 0)}},
-      {"n = 1", -1, 0, {"KW"}, {value("a"), value("b")}, 100, ListType::n_per_line(1), 0,
+      {"n = 1", -1, 0, {"KW"}, {arg("a"), arg("b")}, 100, ListType::n_per_line(1), 0,
        {line("KW", 0), line("a", 1), line("b", 1)}},
-      {"n = 0", -1, 0, {}, {value("a"), value("b")}, 100, ListType::n_per_line(0), 0,
+      {"n = 0", -1, 0, {}, {arg("a"), arg("b")}, 100, ListType::n_per_line(0), 0,
        {line("a", 0), line("b", 0)}},
   });
   // clang-format on
 }
 
 TEST(FormatterPacking, VerticalListRule) {
-  std::vector<Item> three_lines = {value("a", 0), value("b", 1), value("c", 2)};
-  std::vector<Item> shared_line = {value("a", 0), value("b", 1), value("c", 1)};
-  std::vector<Item> two_lines = {value("a", 0), value("b", 1)};
+  std::vector<Item> three_lines = {arg("a", 0), arg("b", 1), arg("c", 2)};
+  std::vector<Item> shared_line = {arg("a", 0), arg("b", 1), arg("c", 1)};
+  std::vector<Item> two_lines = {arg("a", 0), arg("b", 1)};
   LayoutLines vertical3 = {line("KW", 0), line("a", 1), line("b", 1), line("c", 1)};
   LayoutLines vertical2 = {line("KW", 0), line("a", 1), line("b", 1)};
   // clang-format off
   check({
-      {"threshold 0: even one value goes below its header", 0, 0, {"KW"}, {value("a")}, 100, ListType::packed(), 0,
+      {"threshold 0: even one value goes below its header", 0, 0, {"KW"}, {arg("a")}, 100, ListType::packed(), 0,
        {line("KW", 0), line("a", 1)}},
-      {"threshold 0 without header", 0, 0, {}, {value("a"), value("b")}, 100, ListType::packed(), 0,
+      {"threshold 0 without header", 0, 0, {}, {arg("a"), arg("b")}, 100, ListType::packed(), 0,
        {line("a", 0), line("b", 0)}},
       {"threshold 3: three values on three lines", 3, 0, {"KW"}, three_lines, 100, ListType::packed(), 0,
        vertical3},
@@ -131,7 +127,7 @@ TEST(FormatterPacking, VerticalListRule) {
 TEST(FormatterPacking, Condition) {
   auto values = [](std::initializer_list<std::string_view> texts) {
     std::vector<Item> out;
-    for (std::string_view t : texts) out.push_back(value(t));
+    for (std::string_view t : texts) out.push_back(arg(t));
     return out;
   };
   // clang-format off
@@ -154,7 +150,7 @@ TEST(FormatterPacking, Condition) {
 }
 
 TEST(FormatterPacking, CommandArgv) {
-  std::vector<Item> three_groups = {value("cc", 0), value("-c", 0), value("x.c", 1), value("-o", 2), value("x.o", 2)};
+  std::vector<Item> three_groups = {arg("cc", 0), arg("-c", 0), arg("x.c", 1), arg("-o", 2), arg("x.o", 2)};
   // clang-format off
   check({
       {"one source line per group when the groups reach the threshold", 3, 0, {"COMMAND"}, three_groups, 100,
@@ -166,9 +162,9 @@ TEST(FormatterPacking, CommandArgv) {
        {line("COMMAND cc -c x.c -o x.o", 0)}},
       {"the offset plays no part", 3, 0, {"COMMAND"}, three_groups, 100, ListType::command_argv(), 9,
        {line("COMMAND", 0), line("cc -c", 1), line("x.c", 1), line("-o x.o", 1)}},
-      {"empty header: groups at the base indent", 0, 1, {}, {value("a", 0), value("b", 1)}, 100,
+      {"empty header: groups at the base indent", 0, 1, {}, {arg("a", 0), arg("b", 1)}, 100,
        ListType::command_argv(), 0, {line("a", 1), line("b", 1)}},
-      {"one group is never vertical", 0, 0, {"COMMAND"}, {value("a", 0), value("b", 0)}, 100,
+      {"one group is never vertical", 0, 0, {"COMMAND"}, {arg("a", 0), arg("b", 0)}, 100,
        ListType::command_argv(), 0, {line("COMMAND a b", 0)}},
   });
   // clang-format on
@@ -188,37 +184,37 @@ TEST(FormatterPacking, WholeListsWithComments) {
       {"no items, no header", {}, {}, 10, {}},
       {"comment on its own line between values: header alone, the rest one level deeper",
        {"KW"},
-       {value("a", 0), comment("# c", false), value("b", 2)},
+       {arg("a", 0), comment("# c", false), arg("b", 2)},
        100,
        {line("KW", 0), line("a", 1), line("# c", 1, true), line("b", 1)}},
       {"without header the values and comment stay at level 0",
        {},
-       {value("a", 0), comment("# c", false), value("b", 2)},
+       {arg("a", 0), comment("# c", false), arg("b", 2)},
        100,
        {line("a", 0), line("# c", 0, true), line("b", 0)}},
       {"only comments after the last value: header stays with the values",
        {"KW"},
-       {value("a", 0), value("b", 0), comment("# t", true), comment("# u", false)},
+       {arg("a", 0), arg("b", 0), comment("# t", true), comment("# u", false)},
        100,
        {line("KW a b  # t", 0, true), line("# u", 0, true)}},
       {"trailing comment that does not fit: the value it follows gets its own line",
        {"KW"},
-       {value("aaa", 0), value("bbb", 0), comment("# note", true), value("ccc", 1)},
+       {arg("aaa", 0), arg("bbb", 0), comment("# note", true), arg("ccc", 1)},
        12,
        {line("KW", 0), line("aaa", 1), line("bbb  # note", 1, true), line("ccc", 1)}},
       {"trailing comment that fits after the packed run",
        {"KW"},
-       {value("aaa", 0), value("bbb", 0), comment("# note", true), value("ccc", 1)},
+       {arg("aaa", 0), arg("bbb", 0), comment("# note", true), arg("ccc", 1)},
        20,
        {line("KW", 0), line("aaa bbb  # note", 1, true), line("ccc", 1)}},
       {"a comment before any value",
        {"KW"},
-       {comment("# c", false), value("a", 1)},
+       {comment("# c", false), arg("a", 1)},
        100,
        {line("KW", 0), line("# c", 1, true), line("a", 1)}},
       {"each run between comments gets the vertical-list rule on its own",
        {},
-       {value("a", 0), value("b", 1), comment("# c", false), value("d", 3), value("e", 4), value("f", 5)},
+       {arg("a", 0), arg("b", 1), comment("# c", false), arg("d", 3), arg("e", 4), arg("f", 5)},
        100,
        {line("a b", 0), line("# c", 0, true), line("d", 0), line("e", 0), line("f", 0)}},
   };

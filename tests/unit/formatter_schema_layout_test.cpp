@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "formatter/schema_layout.hpp"
+#include "layout_items.hpp"
 
 namespace drux {
 namespace {
 
-// The texts are string literals: an item only views its text.
-Item w(std::string_view text, std::uint64_t line = 0) { return Item{.text = text, .line = line}; }
-Item c(std::string_view text, bool trailing) { return Item{.text = text, .is_comment = true, .trailing = trailing}; }
-LayoutLine l(std::string text, std::uint64_t indent = 0, bool has_comment = false) {
-  return LayoutLine{std::move(text), indent, has_comment};
-}
+using testing::arg;
+using testing::comment;
+using testing::line;
+
 PositionalSpec max_positional(std::uint64_t max) { return PositionalSpec{0, max}; }
 
 struct Case {
@@ -45,24 +44,27 @@ TEST(FormatterSchemaLayout, Modes) {
   schema.modes.insert_or_assign("FREE", FunctionSchema{});
   // clang-format off
   check(schema, {
-      {"a first comment prevents the mode", {c("# c", false), w("FREE"), w("x")},
-       {l("# c", 0, true), l("FREE x")}},
-      {"a mode without a limit: the rest goes to the recursive call", {w("FREE"), w("x")}, {l("FREE"), l("x")}},
-      {"two positional words fit the first-line width", {w("TWO"), w("aaa"), w("bbb"), w("rest")},
-       {l("TWO aaa bbb"), l("rest")}, 100, 11},
-      {"one byte over the first-line width: one line per word", {w("TWO"), w("aaa"), w("bbb"), w("rest")},
-       {l("TWO"), l("aaa"), l("bbb"), l("rest")}, 100, 10},
-      {"a single positional word stays on the first line", {w("ONE"), w("averylongword")},
-       {l("ONE averylongword")}, 100, 5},
-      {"a trailing comment after the mode word ends the first line", {w("TWO"), c("# c", true), w("a"), w("b")},
-       {l("TWO a b  # c", 0, true)}},
-      {"a trailing comment after the positional words", {w("TWO"), w("a"), w("b"), c("# c", true), w("d")},
-       {l("TWO a b  # c", 0, true), l("d")}},
-      {"the mode comment counts toward the first-line width", {w("TWO"), w("a"), w("b"), c("# c", true)},
-       {l("TWO  # c", 0, true), l("a"), l("b")}, 100, 11},
-      {"a comment after one word ends the collection", {w("TWO"), w("a"), c("# c", true), w("b")},
-       {l("TWO a  # c", 0, true), l("b")}, 100, 1},
-      {"only the mode word", {w("ONE")}, {l("ONE")}},
+      {"a first comment prevents the mode", {comment("# c", false), arg("FREE"), arg("x")},
+       {line("# c", 0, true), line("FREE x")}},
+      {"a mode without a limit: the rest goes to the recursive call", {arg("FREE"), arg("x")},
+       {line("FREE"), line("x")}},
+      {"two positional words fit the first-line width", {arg("TWO"), arg("aaa"), arg("bbb"), arg("rest")},
+       {line("TWO aaa bbb"), line("rest")}, 100, 11},
+      {"one byte over the first-line width: one line per word", {arg("TWO"), arg("aaa"), arg("bbb"), arg("rest")},
+       {line("TWO"), line("aaa"), line("bbb"), line("rest")}, 100, 10},
+      {"a single positional word stays on the first line", {arg("ONE"), arg("averylongword")},
+       {line("ONE averylongword")}, 100, 5},
+      {"a trailing comment after the mode word ends the first line",
+       {arg("TWO"), comment("# c", true), arg("a"), arg("b")},
+       {line("TWO a b  # c", 0, true)}},
+      {"a trailing comment after the positional words",
+       {arg("TWO"), arg("a"), arg("b"), comment("# c", true), arg("d")},
+       {line("TWO a b  # c", 0, true), line("d")}},
+      {"the mode comment counts toward the first-line width", {arg("TWO"), arg("a"), arg("b"), comment("# c", true)},
+       {line("TWO  # c", 0, true), line("a"), line("b")}, 100, 11},
+      {"a comment after one word ends the collection", {arg("TWO"), arg("a"), comment("# c", true), arg("b")},
+       {line("TWO a  # c", 0, true), line("b")}, 100, 1},
+      {"only the mode word", {arg("ONE")}, {line("ONE")}},
   });
   // clang-format on
 }
@@ -73,8 +75,9 @@ TEST(FormatterSchemaLayout, ModeOffsetLowersTheVerticalThreshold) {
   FunctionSchema schema;
   schema.modes.insert_or_assign("M", mode);
   // One positional word is consumed, so the remaining words need only 2 source lines.
-  check(schema, {{"offset 1", {w("M"), w("p"), w("a", 1), w("b", 2)}, {l("M p"), l("a"), l("b")}}});
-  check(schema, {{"offset 1, shared line", {w("M"), w("p"), w("a", 1), w("b", 1)}, {l("M p"), l("a b")}}});
+  check(schema, {{"offset 1", {arg("M"), arg("p"), arg("a", 1), arg("b", 2)}, {line("M p"), line("a"), line("b")}}});
+  check(schema,
+        {{"offset 1, shared line", {arg("M"), arg("p"), arg("a", 1), arg("b", 1)}, {line("M p"), line("a b")}}});
 }
 
 TEST(FormatterSchemaLayout, PositionalLimits) {
@@ -82,10 +85,10 @@ TEST(FormatterSchemaLayout, PositionalLimits) {
   unlimited.options = {"OPT"};
   FunctionSchema one = unlimited;
   one.positional = max_positional(1);
-  check(unlimited, {{"all leading plain words", {w("a"), w("b"), w("c"), w("OPT")}, {l("a b c OPT")}}});
+  check(unlimited, {{"all leading plain words", {arg("a"), arg("b"), arg("c"), arg("OPT")}, {line("a b c OPT")}}});
   check(one, {{"only the first; the run before the option joins it",
-               {w("A1"), w("A2"), w("A3"), w("OPT")},
-               {l("A1"), l("A2 A3 OPT")}}});
+               {arg("A1"), arg("A2"), arg("A3"), arg("OPT")},
+               {line("A1"), line("A2 A3 OPT")}}});
 }
 
 TEST(FormatterSchemaLayout, CacheKeepsTwoPositionalWords) {
@@ -96,13 +99,13 @@ TEST(FormatterSchemaLayout, CacheKeepsTwoPositionalWords) {
   set.subparsers.insert_or_assign("CACHE", cache);
   // clang-format off
   check(set, {
-      {"variable and value", {w("VAR"), w("VALUE"), w("CACHE"), w("STRING"), w("doc")},
-       {l("VAR VALUE"), l("CACHE STRING doc")}},
-      {"three words before CACHE", {w("VAR"), w("A"), w("B"), w("CACHE"), w("STRING"), w("doc")},
-       {l("VAR"), l("A B"), l("CACHE STRING doc")}},
+      {"variable and value", {arg("VAR"), arg("VALUE"), arg("CACHE"), arg("STRING"), arg("doc")},
+       {line("VAR VALUE"), line("CACHE STRING doc")}},
+      {"three words before CACHE", {arg("VAR"), arg("A"), arg("B"), arg("CACHE"), arg("STRING"), arg("doc")},
+       {line("VAR"), line("A B"), line("CACHE STRING doc")}},
       {"a comment between does not count",
-       {w("VAR"), c("# c", true), w("VALUE"), w("CACHE"), w("STRING")},
-       {l("VAR  # c", 0, true), l("VALUE"), l("CACHE STRING")}},
+       {arg("VAR"), comment("# c", true), arg("VALUE"), arg("CACHE"), arg("STRING")},
+       {line("VAR  # c", 0, true), line("VALUE"), line("CACHE STRING")}},
   });
   // clang-format on
 }
@@ -114,19 +117,19 @@ TEST(FormatterSchemaLayout, OptionsAndOneValueKeywords) {
   schema.multi_value_keywords = {"FILES"};
   // clang-format off
   check(schema, {
-      {"options join the positional line", {w("a"), w("O1"), w("O2")}, {l("a O1 O2")}},
-      {"an option that does not fit", {w("a"), w("O1"), w("O2")}, {l("a O1"), l("O2")}, 4},
-      {"an option after a one-value keyword", {w("DEST"), w("x"), w("O1")}, {l("DEST x"), l("O1")}},
-      {"an option after a run that follows a keyword", {w("DEST"), w("x"), w("w1"), w("O1")},
-       {l("DEST x"), l("w1"), l("O1")}},
-      {"an option after a value list", {w("FILES"), w("f"), w("O1")}, {l("FILES f"), l("O1")}},
-      {"a one-value keyword takes its value without a width test", {w("DEST"), w("(")},
-       {l("DEST (")}, 3},
-      {"a one-value keyword as the last item", {w("DEST")}, {l("DEST")}},
-      {"a one-value keyword followed by a trailing comment", {w("DEST"), c("# c", true)},
-       {l("DEST  # c", 0, true)}},
-      {"a one-value keyword followed by a comment line", {w("DEST"), c("# c", false), w("x")},
-       {l("DEST"), l("# c", 0, true), l("x")}},
+      {"options join the positional line", {arg("a"), arg("O1"), arg("O2")}, {line("a O1 O2")}},
+      {"an option that does not fit", {arg("a"), arg("O1"), arg("O2")}, {line("a O1"), line("O2")}, 4},
+      {"an option after a one-value keyword", {arg("DEST"), arg("x"), arg("O1")}, {line("DEST x"), line("O1")}},
+      {"an option after a run that follows a keyword", {arg("DEST"), arg("x"), arg("w1"), arg("O1")},
+       {line("DEST x"), line("w1"), line("O1")}},
+      {"an option after a value list", {arg("FILES"), arg("f"), arg("O1")}, {line("FILES f"), line("O1")}},
+      {"a one-value keyword takes its value without a width test", {arg("DEST"), arg("(")},
+       {line("DEST (")}, 3},
+      {"a one-value keyword as the last item", {arg("DEST")}, {line("DEST")}},
+      {"a one-value keyword followed by a trailing comment", {arg("DEST"), comment("# c", true)},
+       {line("DEST  # c", 0, true)}},
+      {"a one-value keyword followed by a comment line", {arg("DEST"), comment("# c", false), arg("x")},
+       {line("DEST"), line("# c", 0, true), line("x")}},
   });
   // clang-format on
 }
@@ -139,18 +142,18 @@ TEST(FormatterSchemaLayout, ValueLists) {
   schema.list_keyword_types.insert_or_assign("COMMAND", ListType::command_argv());
   // clang-format off
   check(schema, {
-      {"the last list moves one level left", {w("FILES"), w("aaaa"), w("bbbb"), w("cccc")},
-       {l("FILES"), l("aaaa bbbb"), l("cccc")}, 10},
+      {"the last list moves one level left", {arg("FILES"), arg("aaaa"), arg("bbbb"), arg("cccc")},
+       {line("FILES"), line("aaaa bbbb"), line("cccc")}, 10},
       {"a list followed by a keyword keeps its levels; later lists then keep theirs",
-       {w("FILES"), w("aaaa"), w("bbbb"), w("cccc"), w("DIRS"), w("x"), w("y")},
-       {l("FILES"), l("aaaa bbbb", 1), l("cccc", 1), l("DIRS"), l("x", 1), l("y", 1)}, 10},
-      {"a command_argv list never moves left", {w("COMMAND"), w("aaaa"), w("bbbb"), w("cccc")},
-       {l("COMMAND"), l("aaaa bbbb", 1), l("cccc", 1)}, 10},
-      {"simple keywords open a list but do not end one", {w("FILES"), w("a"), w("NAMES"), w("b")},
-       {l("FILES a NAMES b")}},
-      {"a simple keyword's list ends at a keyword", {w("NAMES"), w("a"), w("FILES"), w("b")},
-       {l("NAMES a"), l("FILES b")}},
-      {"path keyword", {w("DIRS"), w("a"), w("b")}, {l("DIRS"), l("a"), l("b")}},
+       {arg("FILES"), arg("aaaa"), arg("bbbb"), arg("cccc"), arg("DIRS"), arg("x"), arg("y")},
+       {line("FILES"), line("aaaa bbbb", 1), line("cccc", 1), line("DIRS"), line("x", 1), line("y", 1)}, 10},
+      {"a command_argv list never moves left", {arg("COMMAND"), arg("aaaa"), arg("bbbb"), arg("cccc")},
+       {line("COMMAND"), line("aaaa bbbb", 1), line("cccc", 1)}, 10},
+      {"simple keywords open a list but do not end one", {arg("FILES"), arg("a"), arg("NAMES"), arg("b")},
+       {line("FILES a NAMES b")}},
+      {"a simple keyword's list ends at a keyword", {arg("NAMES"), arg("a"), arg("FILES"), arg("b")},
+       {line("NAMES a"), line("FILES b")}},
+      {"path keyword", {arg("DIRS"), arg("a"), arg("b")}, {line("DIRS"), line("a"), line("b")}},
   });
   // clang-format on
 }
@@ -166,26 +169,27 @@ TEST(FormatterSchemaLayout, Sections) {
   schema.subparsers.insert_or_assign("KEYED", positional_one);
   // clang-format off
   check(schema, {
-      {"a section that fits with its keyword", {w("x"), w("PROPS"), w("a"), w("b")}, {l("x"), l("PROPS a b")}},
-      {"a section without items", {w("PROPS")}, {l("PROPS")}},
+      {"a section that fits with its keyword", {arg("x"), arg("PROPS"), arg("a"), arg("b")},
+       {line("x"), line("PROPS a b")}},
+      {"a section without items", {arg("PROPS")}, {line("PROPS")}},
       {"a section with a comment is never joined",
-       {w("x"), w("PROPS"), w("a"), c("# c", true), w("b")},
-       {l("x"), l("PROPS"), l("a  # c", 0, true), l("b")}},
+       {arg("x"), arg("PROPS"), arg("a"), comment("# c", true), arg("b")},
+       {line("x"), line("PROPS"), line("a  # c", 0, true), line("b")}},
       {"not the last part: nested one level",
-       {w("x"), w("PROPS"), w("a"), c("# c", true), w("b"), w("OPT")},
-       {l("x"), l("PROPS"), l("a  # c", 1, true), l("b", 1), l("OPT")}},
+       {arg("x"), arg("PROPS"), arg("a"), comment("# c", true), arg("b"), arg("OPT")},
+       {line("x"), line("PROPS"), line("a  # c", 1, true), line("b", 1), line("OPT")}},
       {"positional section, last: the keyword joins its first line",
-       {w("x"), w("KEYED"), w("a"), c("# c", true), w("b")},
-       {l("x"), l("KEYED a  # c", 0, true), l("b")}},
+       {arg("x"), arg("KEYED"), arg("a"), comment("# c", true), arg("b")},
+       {line("x"), line("KEYED a  # c", 0, true), line("b")}},
       {"positional section, not last: nested first, so the keyword stands alone",
-       {w("x"), w("KEYED"), w("a"), c("# c", true), w("b"), w("OPT")},
-       {l("x"), l("KEYED"), l("a  # c", 1, true), l("b", 1), l("OPT")}},
+       {arg("x"), arg("KEYED"), arg("a"), comment("# c", true), arg("b"), arg("OPT")},
+       {line("x"), line("KEYED"), line("a  # c", 1, true), line("b", 1), line("OPT")}},
       {"a section too long for one line, then an option",
-       {w("PROPS"), w("aaaa"), w("bbbb"), w("OPT")},
-       {l("PROPS"), l("aaaa", 1), l("bbbb", 1), l("OPT")}, 9},
+       {arg("PROPS"), arg("aaaa"), arg("bbbb"), arg("OPT")},
+       {line("PROPS"), line("aaaa", 1), line("bbbb", 1), line("OPT")}, 9},
       {"an indented section makes the last value list keep its levels",
-       {w("PROPS"), w("aaaa"), w("bbbb"), w("FILES"), w("ccccc"), w("dddd")},
-       {l("PROPS"), l("aaaa", 1), l("bbbb", 1), l("FILES"), l("ccccc", 1), l("dddd", 1)}, 9},
+       {arg("PROPS"), arg("aaaa"), arg("bbbb"), arg("FILES"), arg("ccccc"), arg("dddd")},
+       {line("PROPS"), line("aaaa", 1), line("bbbb", 1), line("FILES"), line("ccccc", 1), line("dddd", 1)}, 9},
   });
   // clang-format on
 }
@@ -201,20 +205,20 @@ TEST(FormatterSchemaLayout, CompoundKeywords) {
   // clang-format off
   check(schema, {
       {"header words matched ignoring case, written as in the source",
-       {w("PERMS"), w("owner"), w("read"), w("x"), w("y")},
-       {l("PERMS owner read"), l("x y")}},
+       {arg("PERMS"), arg("owner"), arg("read"), arg("x"), arg("y")},
+       {line("PERMS owner read"), line("x y")}},
       {"the header line joins a one-value keyword line when it fits",
-       {w("DEST"), w("d"), w("PERMS"), w("OWNER"), w("READ"), w("x")},
-       {l("DEST d PERMS OWNER READ"), l("x")}},
+       {arg("DEST"), arg("d"), arg("PERMS"), arg("OWNER"), arg("READ"), arg("x")},
+       {line("DEST d PERMS OWNER READ"), line("x")}},
       {"the header line on its own when it does not fit",
-       {w("DEST"), w("d"), w("PERMS"), w("OWNER"), w("READ"), w("x")},
-       {l("DEST d"), l("PERMS OWNER READ"), l("x")}, 20},
-      {"a header longer than the list is skipped", {w("LONG"), w("a")}, {l("LONG a")}},
-      {"values under the entry's list type", {w("LONG"), w("A"), w("p"), w("q")},
-       {l("LONG A"), l("p"), l("q")}},
-      {"an empty header ends the search", {w("EMPTY"), w("A"), w("x")}, {l("EMPTY"), l("A x")}},
-      {"a comment breaks a header match", {w("PERMS"), w("OWNER"), c("# c", true), w("READ")},
-       {l("PERMS"), l("OWNER  # c", 0, true), l("READ")}},
+       {arg("DEST"), arg("d"), arg("PERMS"), arg("OWNER"), arg("READ"), arg("x")},
+       {line("DEST d"), line("PERMS OWNER READ"), line("x")}, 20},
+      {"a header longer than the list is skipped", {arg("LONG"), arg("a")}, {line("LONG a")}},
+      {"values under the entry's list type", {arg("LONG"), arg("A"), arg("p"), arg("q")},
+       {line("LONG A"), line("p"), line("q")}},
+      {"an empty header ends the search", {arg("EMPTY"), arg("A"), arg("x")}, {line("EMPTY"), line("A x")}},
+      {"a comment breaks a header match", {arg("PERMS"), arg("OWNER"), comment("# c", true), arg("READ")},
+       {line("PERMS"), line("OWNER  # c", 0, true), line("READ")}},
   });
   // clang-format on
 }

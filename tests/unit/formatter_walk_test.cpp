@@ -1,9 +1,12 @@
 // The walk over a whole file: block indentation and the token rule for the whitespace
-// and comments between commands.
+// and comments between commands; and the passes of `format_tree`.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "formatter/formatter.hpp"
+#include "parser/parser.hpp"
 #include "verify_format.hpp"
 
 namespace drux {
@@ -55,6 +58,50 @@ TEST_F(FormatterWalk, BlocksAndWhitespace) {
   VERIFY_FORMAT("", "");
   // Only whitespace and comments.
   VERIFY_FORMAT("\n# a\n#[[b\n  c]]\n", "  \n# a\n   #[[b\n  c]]  \n");
+}
+
+/// A command without a schema whose `count` trailing comments are too long for their
+/// lines: each pass moves one more of them above the values, so the text settles
+/// only after about `count` passes.
+std::string comments_moving_one_per_pass(int count) {
+  std::string text = "foo(a\n";
+  for (int i = 0; i < count; ++i) text += "  v" + std::to_string(i) + " # " + std::string(90, 'x') + "\n";
+  return text + "  k)\n";
+}
+
+TEST(FormatterPasses, StopAtTheLimitWithTheLastPassText) {
+  std::string text = comments_moving_one_per_pass(10);
+  const SchemaRegistry registry;
+  const LayoutSettings settings;
+
+  std::string passes = text;
+  for (int pass = 1; pass <= kMaxFormatPasses; ++pass) {
+    SyntaxTree tree = parse_text(passes);
+    passes = Formatter(registry, settings).format(tree.root());
+    ASSERT_NE(passes, tree.text()) << "pass " << pass << " kept its input";
+  }
+  SyntaxTree tree = parse_text(text);
+  bool settled = true;
+  EXPECT_EQ(format_tree(tree.root(), registry, settings, &settled), passes);
+  EXPECT_FALSE(settled);
+}
+
+TEST(FormatterPasses, ReportASettledResult) {
+  const SchemaRegistry registry;
+  const LayoutSettings settings;
+  const std::string cases[] = {
+      "foo(a b)\n",                     // already formatted: one pass
+      "foo(a\n  b)\n",                  // the first pass's shortcut
+      comments_moving_one_per_pass(3),  // several passes
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    SyntaxTree tree = parse_text(text);
+    bool settled = false;
+    std::string output = format_tree(tree.root(), registry, settings, &settled);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(testing::format_text(output, settings, registry), output);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "syntax/lexer.hpp"
@@ -228,6 +229,26 @@ TEST(Lexer, TextNeedsNoTerminator) {
   EXPECT_EQ(lex_all(std::string_view(bracket, 4)), (std::vector<Lexed>{{BRACKET, "[[x]"}}));
   const char quoted[] = "\"a\"";
   EXPECT_EQ(lex_all(std::string_view(quoted, 2)), (std::vector<Lexed>{{ERR, "\"a"}}));
+}
+
+TEST(Lexer, UnterminatedLastTokens) {
+  // The last token of each text, and whether the end of the text cuts it off: exactly
+  // then a line break and ")" after the text are read into it.
+  const std::pair<const char*, bool> cases[] = {
+      {"[[x", true},  {"[=[x]]", true},      {"[=[", true},     {"[[x]]", false}, {"[=[x]=]", false}, {"[=[]=]", false},
+      {"#[[x", true}, {"#[==[x]=]", true},   {"#[[x]]", false}, {"# x", false},   {"#[=x", false},    {"#[", false},
+      {"#", false},   {"\"a", true},         {"\"a\\\"", true}, {"\"", true},     {"\"a\"", false},   {"a\\", true},
+      {"\\", true},   {"a\\\\", false},      {"[==", false},    {"]", false},     {"a", false},       {"(", false},
+      {")", false},   {"a \xC2\xA0", false}, {"\xC2", false},
+  };
+  for (auto [text, cut_off] : cases) {
+    SCOPED_TRACE(text);
+    std::vector<Lexed> tokens = lex_all(text);
+    EXPECT_EQ(is_unterminated(tokens.back().kind, tokens.back().text), cut_off);
+    std::vector<Lexed> continued = lex_all(std::string(text) + "\n)");
+    bool kept = continued.size() == tokens.size() + 2 && std::equal(tokens.begin(), tokens.end(), continued.begin());
+    EXPECT_EQ(kept, !cut_off);
+  }
 }
 
 TEST(Lexer, BytesThatStartNoCharacterAreErrorsOfOneByte) {
