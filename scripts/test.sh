@@ -22,7 +22,8 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build/fuzz -j "$jobs" --target drux_fuzz_parser drux_fuzz_format drux_fuzz_config drux_fuzz_scan
 corpus=$(mktemp -d)
 found=$(mktemp -d)
-trap 'rm -rf "$corpus" "$found"' EXIT
+scan_seeds=$(mktemp -d)
+trap 'rm -rf "$corpus" "$found" "$scan_seeds"' EXIT
 cp tests/fuzz/corpus/* "$corpus"/
 for case in tests/format/*/; do cp "$case/input.cmake" "$corpus/$(basename "$case").cmake"; done
 # A crash leaves its input under build/fuzz/, not in the source tree.
@@ -31,7 +32,15 @@ for case in tests/format/*/; do cp "$case/input.cmake" "$corpus/$(basename "$cas
 # New inputs go to the first folder; the seed folders in the source tree are only read.
 mkdir "$found/config" "$found/scan"
 ./build/fuzz/tests/fuzz/drux_fuzz_config -artifact_prefix=build/fuzz/ -max_total_time=15 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/config" tests/fuzz/config_corpus
-./build/fuzz/tests/fuzz/drux_fuzz_scan -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/scan" tests/fuzz/corpus tests/e2e/scan/*/in
+# The scan also starts from the inputs of its end-to-end cases, named after their
+# case, but for the file whose nested loops spend the analyzer's work bound in full:
+# that alone takes about a second a run here, every other seed a few hundredths.
+find tests/e2e/scan/*/in -type f ! -path tests/e2e/scan/work_bound/in/loops.cmake -print0 |
+  while IFS= read -r -d '' file; do
+    name=${file#tests/e2e/scan/}
+    cp "$file" "$scan_seeds/${name//\//_}"
+  done
+./build/fuzz/tests/fuzz/drux_fuzz_scan -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/scan" tests/fuzz/corpus "$scan_seeds"
 echo "fuzzing: no crash"
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUX_SANITIZE=ON -DDRUX_BENCHMARKS=OFF \

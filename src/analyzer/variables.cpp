@@ -96,7 +96,11 @@ bool append_args(std::span<const std::string_view> args, const VariableTable& va
   for (std::string_view arg : args) {
     if (budget != nullptr && budget->exhausted()) return false;
     Resolution r = resolve_arg(arg, variables, loop_variables, budget);
-    words.insert(words.end(), std::make_move_iterator(r.words.begin()), std::make_move_iterator(r.words.end()));
+    // The first words are taken whole, which spares a copy for the common one-argument list.
+    if (words.empty())
+      words = std::move(r.words);
+    else
+      words.insert(words.end(), std::make_move_iterator(r.words.begin()), std::make_move_iterator(r.words.end()));
     resolved = resolved && r.resolved;
     if (!within_word_limit(words, budget)) return false;
   }
@@ -197,25 +201,38 @@ std::vector<std::size_t> block_distances(std::span<const CommandInfo> commands, 
 
 namespace {
 
-/// One walk over a run of commands with its own loop bindings. When the walk meets
-/// an IN ITEMS loop, it holds the loop's items and runs one pass over the loop body
-/// per item, each as a walk of its own, before it goes on after the `endforeach`.
-/// The walks form an explicit stack, so deeply nested loops cannot exhaust the call
-/// stack.
+/// One walk over a run of commands. When the walk meets an IN ITEMS loop, it holds
+/// the loop's items and runs one pass over the loop body per item, each as a walk of
+/// its own, before it goes on after the `endforeach`. The walks form an explicit
+/// stack, so deeply nested loops cannot exhaust the call stack.
 struct Walk {
-  Walk(std::size_t begin, std::size_t end, LoopVariableTable loop_variables)
-      : next(begin), end(end), loop_variables(std::move(loop_variables)) {}
+  Walk(std::size_t begin, std::size_t end) : next(begin), end(end) {}
 
   std::size_t next;
   std::size_t end;
-  LoopVariableTable loop_variables;
   // The loop whose passes are running, if any.
   std::size_t body_begin = 0;
   std::size_t body_end = 0;
   std::string loop_variable;
   std::vector<std::string> items;
   std::size_t next_item = 0;
+  // How many loop bindings this walk sees: the passes of its loop are charged for
+  // copying them, as if each pass took a table of its own.
+  std::size_t bindings_seen = 0;
+  // Set while the loop variable holds an item of this walk's loop, with what it
+  // held before, to be put back when the loop is done.
+  bool binding_active = false;
+  std::optional<std::string> shadowed;
 };
+
+/// Gives `variable` the binding `shadowed` held before a loop bound it.
+void restore_binding(LoopVariableTable& bindings, const std::string& variable, std::optional<std::string>& shadowed) {
+  if (shadowed)
+    bindings.insert_or_assign(variable, std::move(*shadowed));
+  else
+    bindings.erase(variable);
+  shadowed.reset();
+}
 
 void record_list_append(const CommandInfo& command, const LoopVariableTable& loop_variables, VariableTable& variables,
                         WorkBudget* budget) {
@@ -245,17 +262,30 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
     own_distances = block_distances(commands, "foreach", "endforeach");
     endforeach_distances = own_distances;
   }
+  // The bindings of the innermost walk, kept in one table: a pass binds its loop
+  // variable in place, and the loop's end puts back what the variable held. Copying
+  // the table into every pass would allocate for each binding at every pass.
+  LoopVariableTable bindings = loop_variables;
   std::vector<Walk> walks;
-  walks.emplace_back(0, commands.size(), loop_variables);
+  walks.emplace_back(0, commands.size());
   while (!walks.empty()) {
     Walk& walk = walks.back();
     if (walk.next_item < walk.items.size()) {
-      if (!spend(budget, 1 + walk.loop_variables.size())) return;
-      Walk pass(walk.body_begin, walk.body_end, walk.loop_variables);
-      pass.loop_variables.insert_or_assign(walk.loop_variable, walk.items[walk.next_item]);
+      if (!spend(budget, 1 + walk.bindings_seen)) return;
+      if (!walk.binding_active) {
+        auto held = bindings.find(walk.loop_variable);
+        if (held != bindings.end()) walk.shadowed = std::move(held->second);
+        walk.binding_active = true;
+      }
+      // Each item is bound once, so it can be moved into the table.
+      bindings.insert_or_assign(walk.loop_variable, std::move(walk.items[walk.next_item]));
       ++walk.next_item;
-      walks.push_back(std::move(pass));  // `walk` is not used after this
+      walks.emplace_back(walk.body_begin, walk.body_end);  // `walk` is not used after this
       continue;
+    }
+    if (walk.binding_active) {
+      restore_binding(bindings, walk.loop_variable, walk.shadowed);
+      walk.binding_active = false;
     }
     if (walk.next >= walk.end) {
       walks.pop_back();
@@ -270,19 +300,20 @@ void process_commands_for_locals(std::span<const CommandInfo> commands, const Lo
       if (end == kNoMatch || end >= walk.end) continue;  // the would-be body is walked at this level
       walk.next = end + 1;
       // Items are resolved only for a closed loop, the only one whose passes run.
-      auto loop = try_parse_foreach_items(command.args, variables, walk.loop_variables, budget);
+      auto loop = try_parse_foreach_items(command.args, variables, bindings, budget);
       if (loop) {
         walk.body_begin = i + 1;
         walk.body_end = end;
         walk.loop_variable = std::move(loop->variable);
         walk.items = std::move(loop->items);
         walk.next_item = 0;
+        walk.bindings_seen = bindings.size();
       }
     } else if (ascii_iequals(command.name, "list")) {
       if (command.args.size() >= 2 && ascii_iequals(command.args[0], "APPEND"))
-        record_list_append(command, walk.loop_variables, variables, budget);
+        record_list_append(command, bindings, variables, budget);
     } else if (ascii_iequals(command.name, "set")) {
-      if (!command.args.empty()) record_set(command, walk.loop_variables, variables, budget);
+      if (!command.args.empty()) record_set(command, bindings, variables, budget);
     }
   }
 }

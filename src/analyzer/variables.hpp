@@ -30,7 +30,7 @@ struct Resolution {
 /// A bound on the work of the variable walks of one definition. Hostile input can
 /// make them exponential: nested IN ITEMS loops run one pass per item, and a
 /// repeated `set(L ${L} ${L})` doubles a list. Work is counted in units: one per
-/// command visited, per loop pass and per loop binding copied into it, and per
+/// command visited, per loop pass and per loop binding that the pass sees, and per
 /// argument resolved; one per word produced; one per 16 bytes of text read or
 /// produced. A list of more than `max_words` words also ends the work, so a hostile
 /// definition cannot put millions of keywords into a schema. Once the bound is

@@ -203,6 +203,12 @@ TEST(Analyzer, VariableTracking) {
       {__LINE__,
        "foreach(X IN ITEMS a)\n  set(X b)\n  list(APPEND L ${X})\nendforeach()\ncmake_parse_arguments(ARG ${L} ${X} \"\")",
        {"a"}, {"b"}, {}, true},
+      // A nested loop of the same variable hides the outer binding for its own passes
+      // only; after the loops the variable is unbound again.
+      {__LINE__,
+       "foreach(k IN ITEMS a b)\n  foreach(k IN ITEMS x)\n    list(APPEND L ${k})\n  endforeach()\n"
+       "  list(APPEND L ${k})\nendforeach()\nlist(APPEND L ${k})\ncmake_parse_arguments(ARG ${L} \"\" \"\")",
+       {"x", "a", "x", "b"}, {}, {}, false},
       // Without items the body is not walked.
       {__LINE__, "foreach(k IN ITEMS)\n  set(S x)\nendforeach()\ncmake_parse_arguments(ARG ${S} \"\" \"\")",
        {}, {}, {}, false},
