@@ -1,12 +1,13 @@
 #pragma once
 /// A typed view over one COMMAND node: its name and its arguments, with or without
 /// the whitespace and comments around them. It copies nothing; the tokens it returns
-/// are the tree's own.
+/// are the tree's own. Also finds the command that the end of the text leaves open.
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "syntax/tree.hpp"
@@ -114,5 +115,16 @@ class CommandNode {
   explicit CommandNode(SyntaxNode node) : node_(node) {}
   SyntaxNode node_;
 };
+
+/// The command whose "(" is still open at the end of the text of `root`, a ROOT node,
+/// or nothing. The parser ends such a command at the end of the text, so it is
+/// always the last command; a quoted argument, bracket argument or bracket comment
+/// that runs to the end of the text inside a command, or a backslash that ends it,
+/// leaves the command open this way.
+std::optional<CommandNode> unclosed_command(SyntaxNode root);
+
+/// The line of `text` that the byte at `offset` stands on, counted from 1 by line
+/// feeds only: a carriage return alone starts no line.
+std::uint64_t line_at(std::string_view text, std::uint32_t offset);
 
 }  // namespace drux

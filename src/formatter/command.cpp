@@ -10,7 +10,6 @@
 #include "formatter/keyword_rule.hpp"
 #include "formatter/schema_layout.hpp"
 #include "schema/schema.hpp"
-#include "syntax/lexer.hpp"
 #include "syntax/tree.hpp"
 
 namespace drux {
@@ -155,12 +154,8 @@ CommandLayout layout_command(const Formatter& f, const CommandNode& command) {
   bool name_first = name_token && name_token->index() == first;
   bool has_paren = std::any_of(pieces.begin(), pieces.end(), [](CommandNode::Piece p) { return p.own_paren; });
   // A stray token in the place of the name, or a name without "(", is written as it
-  // stands, so that no token is lost or moved. So is a command that the end of the
-  // input cuts off inside its last token: a ")" added after that token would fall
-  // inside it or be escaped by it. A command with "(" ends at its ")" or at the end
-  // of the input, so its last token is the input's when it is not ")".
-  SyntaxToken last = node.token_at(first + node.token_count() - 1);
-  if (!name_first || !has_paren || is_unterminated(last.kind(), last.text())) return layout;
+  // stands, so that no token is lost or moved.
+  if (!name_first || !has_paren) return layout;
 
   // The name is the first token, so the first piece follows it.
   std::string_view name = name_token->text();

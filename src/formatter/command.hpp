@@ -19,7 +19,7 @@ namespace drux {
 struct CommandLayout {
   enum class Form {
     /// Token by token, as the text between commands: a node that is no well-formed
-    /// command, or one that the end of the input cuts off inside its last token.
+    /// command.
     as_written,
     /// On one line: the name, the gap, "(", the arguments joined by `append_value`,
     /// and ")".

@@ -105,14 +105,15 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
 
 std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled) {
+  if (settled) *settled = true;
+  if (unclosed_command(root)) return std::string(root.text());
   const Formatter base(registry, settings);
   Formatter first = base;
   std::vector<Formatter::WrittenCommand> written;
   first.written_commands_ = &written;
   std::string output = std::move(first).format(root);
-  // True at every return but the last: each follows a pass that kept its input, or
-  // the check of the shortcut below.
-  if (settled) *settled = true;
+  // `settled` stays true at every return but the last: each follows a pass that kept
+  // its input, or the check of the shortcut below.
   if (output == root.text()) return output;
 
   // The next pass reads the output's commands in the same states. A command written

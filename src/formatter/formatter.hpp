@@ -1,8 +1,10 @@
 #pragma once
 /// The formatter: lays out one parsed file by the command schemas of a registry.
 /// It reads the tree and never changes it; every byte of its output is built from
-/// the tree's tokens and the layout rules. No input is rejected: malformed text
-/// (ERROR tokens, unclosed parentheses, stray tokens) is carried into the output.
+/// the tree's tokens and the layout rules. Malformed text (ERROR tokens, stray tokens,
+/// stray parentheses) is carried into the output. A text whose last command the end
+/// of the input leaves open (`unclosed_command`) is not laid out: closing it would
+/// make every line after it one of its arguments. Callers refuse such a text first.
 ///
 /// The entry point is `format_tree`: a tree, a registry and the layout settings
 /// (layout_settings.hpp) in, the formatted text out. The stages, each callable alone:
@@ -44,8 +46,9 @@ struct Formatter {
   /// at the commands that open and close blocks.
   std::uint64_t block_depth = 0;
 
-  /// Formats the file whose ROOT node is `root` in one pass and returns the whole
-  /// text. `format_tree` repeats it until the text stays as it is.
+  /// Formats the file whose ROOT node is `root`, which has no unclosed command, in one
+  /// pass and returns the whole text. `format_tree` repeats it until the text stays as
+  /// it is.
   std::string format(SyntaxNode root) &&;
 
   /// Walks one node: commands go to `format_command`, tokens to `emit_token`.
@@ -113,6 +116,9 @@ inline constexpr int kMaxFormatPasses = 8;
 /// formatted costs one pass; when only the commands that the first pass wrote over
 /// several lines could change, and each of them formats to itself, the first pass's
 /// text is the result without a second pass over the whole text.
+///
+/// A file with an unclosed command is not meant to be formatted: its text comes back
+/// as it stands.
 ///
 /// When `settled` is given, it is set to whether one more pass keeps the result as
 /// far as the passes made tell: false only when the last of kMaxFormatPasses passes

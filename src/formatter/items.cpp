@@ -97,13 +97,11 @@ class ItemCollector {
             i = *close;
           } else {
             push_arg(text);
-            ++open_parens_;
             join_ = false;
           }
           line_start_ = false;
           break;
         case SyntaxKind::R_PAREN:
-          if (open_parens_ > 0) --open_parens_;
           push_arg(text);
           join_ = false;
           line_start_ = false;
@@ -121,35 +119,12 @@ class ItemCollector {
           break;
       }
     }
-    close_nested_parens();
   }
 
  private:
-  /// When the end of the input leaves nested "(" open, gives each its ")" right after
-  /// the last argument, so that the command's own ")" closes the command. Comments
-  /// after that argument then follow the added ")", as they do when the text is read
-  /// again.
-  void close_nested_parens() {
-    // An open "(" is itself an argument, so there is a last argument.
-    if (open_parens_ == 0) return;
-    std::size_t missing = open_parens_;
-    const Item last = items[*last_arg_];
-    std::size_t at = *last_arg_ + 1;
-    // Only comments follow the last argument.
-    for (std::size_t i = at; i < items.size(); ++i) {
-      std::optional<std::string_view>& after_arg = items[i].after_arg;
-      if (after_arg) after_arg = ")";
-    }
-    std::vector<Item> closers(missing, Item{.text = ")", .line = last.line});
-    for (std::size_t k = 0; k < missing; ++k) closers[k].index = last.index + 1 + k;
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), closers.begin(), closers.end());
-  }
-
   std::uint64_t index_ = 0;
   std::optional<std::uint64_t> first_arg_of_line_;
   std::uint64_t line_ = 0;
-  /// The nested "(" items not closed yet.
-  std::uint64_t open_parens_ = 0;
   /// The next argument token touches the last argument and belongs to it.
   bool join_ = false;
   /// The last argument token read; the one before the current token when `join_` is set.

@@ -15,8 +15,7 @@
 namespace drux {
 
 /// The arguments and comments of a command whose first token is its name, read from
-/// its pieces (`CommandNode::args_with_trivia`). A nested "(" that the end of the
-/// input leaves open gets a ")" argument after the last argument.
+/// its pieces (`CommandNode::args_with_trivia`).
 std::vector<Item> command_items(const CommandNode& command);
 
 /// Takes out the first item when it is a trailing comment before any argument (a

@@ -19,9 +19,8 @@ namespace drux {
 /// the layout stages read; the others serve the comment rules of the command.
 struct Item {
   /// An argument's source text: argument tokens that touch in the source form one
-  /// argument, one unbroken slice of the source. The ")" that closes a nested "(" left
-  /// open at the end of the input is the one text that the source does not hold. A
-  /// comment's text without its trailing Unicode White_Space.
+  /// argument, one unbroken slice of the source. A comment's text without its
+  /// trailing Unicode White_Space.
   std::string_view text;
   /// An argument's source line: the number of line feeds inside the command before
   /// it. Absent for comments.

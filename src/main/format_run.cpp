@@ -24,12 +24,20 @@ namespace drux {
 namespace {
 
 /// Formats, checks or writes back one FILE, from the text that the scan phase read
-/// (`read`, consumed). False when anything about it failed. When the FILE is
-/// written, `rewritten` receives the text and identity that it has now.
+/// (`read`, consumed). False when anything about it failed. A FILE whose last command
+/// is not closed is only reported. When the FILE is written, `rewritten` receives the
+/// text and identity that it has now.
 bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& args, const Config& config,
                 const SchemaRegistry& registry, std::optional<FileSnapshot>& rewritten) {
   SyntaxTree tree = parse_text(std::move(read.text));
   std::string_view text = tree.text();
+  // Closing the command would rewrite the file into other CMake: every later line
+  // would become its argument. Such a file is reported and left as it is.
+  if (std::optional<CommandNode> unclosed = unclosed_command(tree.root())) {
+    std::uint32_t start = unclosed->syntax().range().start;
+    write_out(stderr, messages::unclosed_command(path, line_at(text, start)));
+    return false;
+  }
   std::string formatted = format_tree(tree.root(), registry, config);
 
   bool ok = true;

@@ -5,6 +5,7 @@
 /// are the one exception: cli.cpp builds them around the command-line parser's own
 /// texts.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ std::string discovered_name_not_utf8(std::string_view path);
 /// "{path}: changed while being formatted", for a file that was written or replaced
 /// after it was read, and is therefore left alone.
 std::string changed_while_formatting(std::string_view path);
+/// "Failed to format {path}: the command on line {line} is not closed", for a FILE
+/// whose last command the end of its text leaves open; it is not formatted.
+std::string unclosed_command(std::string_view path, std::uint64_t line);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 /// "drux: out of memory". A constant, so that it can be printed when no memory is left.

@@ -55,12 +55,4 @@ class Lexer {
   std::uint32_t end_ = 0;
 };
 
-/// True when `text`, scanned by the lexer as a token of `kind`, lacks the closer that
-/// its start opened, so that the end of the text cut it off: a bracket argument or
-/// bracket comment without its closing bracket, a quoted argument without its closing
-/// quote (an ERROR from the quote), or a lone backslash (an ERROR: an escape without
-/// its character). Only the last token of a text is cut off; a lone backslash
-/// elsewhere stands before a byte that starts no UTF-8 character.
-bool is_unterminated(SyntaxKind kind, std::string_view text);
-
 }  // namespace drux

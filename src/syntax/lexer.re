@@ -30,29 +30,7 @@ std::size_t bracket_close_end(std::string_view text, std::size_t from, std::size
   return found == std::string_view::npos ? found : found + closing.size();
 }
 
-/// True when `text` starts with a bracket opening ("[", "=" characters, "[") that it
-/// holds no closing bracket for.
-bool is_unclosed_bracket(std::string_view text) {
-  if (!text.starts_with('[')) return false;
-  std::size_t level = 0;
-  while (1 + level < text.size() && text[1 + level] == '=') ++level;
-  if (1 + level == text.size() || text[1 + level] != '[') return false;
-  return bracket_close_end(text, level + 2, level) == std::string_view::npos;
-}
-
 }  // namespace
-
-bool is_unterminated(SyntaxKind kind, std::string_view text) {
-  switch (kind) {
-    case SyntaxKind::BRACKET_ARGUMENT: return is_unclosed_bracket(text);
-    // "#" and a bracket opening start a bracket comment; any other comment is a line
-    // comment, which a line break or the end of the text ends.
-    case SyntaxKind::COMMENT: return text.starts_with('#') && is_unclosed_bracket(text.substr(1));
-    // A quote opens an ERROR only when the text ends before its closing quote.
-    case SyntaxKind::ERROR: return text.starts_with('"') || text == "\\";
-    default: return false;
-  }
-}
 
 std::uint32_t Lexer::bracket_end(std::size_t from, std::size_t level) const {
   std::size_t end = bracket_close_end(text_, from, level);

@@ -1,7 +1,8 @@
 // libFuzzer target: formatting any text with the compiled-in schemas, at a few
-// layout settings, never crashes, never trips a sanitizer and always ends. Its
-// result keeps the input's arguments and parentheses in order, adding at most the
-// ")" that the end of the input left open, keeps every comment, and one more pass
+// layout settings, never crashes, never trips a sanitizer and always ends. A text is
+// refused exactly when the "(" of its last command is still open at its end, as a
+// reading of the lexer's tokens alone tells. Any other text's result keeps the
+// input's arguments and parentheses in order, keeps every comment, and one more pass
 // over it changes nothing unless the passes of `format_tree` ran out first.
 
 #include <algorithm>
@@ -9,38 +10,56 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builtin_schemas/builtin_schemas.hpp"
+#include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
 #include "parser/parser.hpp"
+#include "syntax/lexer.hpp"
 #include "unit/format_tokens.hpp"
 
 namespace {
 
-/// The "(" that the last command of `tree` leaves open at the end of its text.
-std::size_t open_at_end(const drux::SyntaxTree& tree) {
-  drux::SyntaxNode root = tree.root();
-  if (root.child_count() == 0 || !root.child(root.child_count() - 1).is_node()) return 0;
-  drux::SyntaxNode last = root.child(root.child_count() - 1).as_node();
+/// Where the last command of `text` starts when its "(" is still open at the end of
+/// the text, read from the lexer's tokens without the tree: a command is a token other
+/// than whitespace or a comment, the whitespace and comments after it, and, when "("
+/// follows, every token up to the ")" that brings the depth back to 0.
+std::optional<std::uint32_t> open_command_start(std::string_view text) {
+  enum class State { between, after_name, in_parens };
+  State state = State::between;
+  std::uint32_t command_start = 0;
   std::size_t depth = 0;
-  for (std::uint32_t i = 0; i < last.token_count(); ++i) {
-    drux::SyntaxKind kind = last.token_at(last.first_token_index() + i).kind();
-    if (kind == drux::SyntaxKind::L_PAREN) ++depth;
-    if (kind == drux::SyntaxKind::R_PAREN && depth > 0) --depth;
+  drux::Lexer lexer(text);
+  while (std::optional<drux::SyntaxKind> kind = lexer.next()) {
+    bool trivia = *kind == drux::SyntaxKind::WHITESPACE || *kind == drux::SyntaxKind::COMMENT;
+    if (state == State::in_parens) {
+      if (*kind == drux::SyntaxKind::L_PAREN) {
+        ++depth;
+      } else if (*kind == drux::SyntaxKind::R_PAREN && --depth == 0) {
+        state = State::between;
+      }
+    } else if (trivia) {
+      continue;
+    } else if (state == State::after_name && *kind == drux::SyntaxKind::L_PAREN) {
+      depth = 1;
+      state = State::in_parens;
+    } else {
+      // Any other token names a new command, a "(" in the place of the name too.
+      command_start = lexer.start();
+      state = State::after_name;
+    }
   }
-  return depth;
+  if (state != State::in_parens) return std::nullopt;
+  return command_start;
 }
 
-/// True when `after` is `before` with at most `extra` ")" tokens inserted.
-bool keeps_tokens(const std::vector<std::string>& before, const std::vector<std::string>& after, std::size_t extra) {
-  if (after.size() < before.size() || after.size() - before.size() > extra) return false;
-  return drux::testing::is_subsequence_but_closing_parens(before, after);
-}
-
-[[noreturn]] void fail(const char* what, const std::string& output) {
-  std::fprintf(stderr, "%s; the output was:\n%s\n", what, output.c_str());
+/// Ends the run on a fault; `text` is the output, or the input when nothing was formatted.
+[[noreturn]] void fail(const char* what, const std::string& text) {
+  std::fprintf(stderr, "%s; the text was:\n%s\n", what, text.c_str());
   std::abort();
 }
 
@@ -53,6 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t pick = data[0];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   drux::SyntaxTree tree = drux::parse_text(text);
+
+  std::optional<drux::CommandNode> unclosed = drux::unclosed_command(tree.root());
+  std::optional<std::uint32_t> open_start = open_command_start(text);
+  if (unclosed.has_value() != open_start.has_value()) fail("the refusal differs from the parenthesis depth", text);
+  if (unclosed && unclosed->syntax().range().start != *open_start) fail("another command is found open", text);
+  // The driver refuses such a text; only the others are formatted.
+  if (unclosed) return 0;
+
   drux::LayoutSettings settings;
   settings.line_width = (pick & 0x3) == 0 ? 100 : 8 + (pick & 0x3F);
   settings.indent_width = (pick >> 6) & 0x3;
@@ -64,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drux::SyntaxTree formatted = drux::parse_text(output);
   drux::testing::Tokens before = drux::testing::tokens_of(tree);
   drux::testing::Tokens after = drux::testing::tokens_of(formatted);
-  if (!keeps_tokens(before.others, after.others, open_at_end(tree))) fail("the arguments changed", output);
+  if (before.others != after.others) fail("the arguments changed", output);
   // The comment rules may move a comment above the line that it followed.
   std::sort(before.comments.begin(), before.comments.end());
   std::sort(after.comments.begin(), after.comments.end());

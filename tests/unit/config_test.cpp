@@ -4,6 +4,7 @@
 
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "config/config.hpp"
+#include "config_printers.hpp"
 #include "repeated.hpp"
 #include "temp_dir.hpp"
 

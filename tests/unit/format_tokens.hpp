@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "formatter/layout.hpp"
-#include "subsequence.hpp"
 #include "syntax/syntax_kind.hpp"
 #include "syntax/tree.hpp"
 
@@ -39,13 +38,6 @@ inline Tokens tokens_of(const SyntaxTree& tree) {
     tokens.all.push_back(shown);
   }
   return tokens;
-}
-
-/// `part` is `whole` with some ")" tokens left out: formatting closes the parentheses
-/// that the end of the input left open.
-inline bool is_subsequence_but_closing_parens(const std::vector<std::string>& part,
-                                              const std::vector<std::string>& whole) {
-  return is_subsequence_except(part, whole, std::string(kind_name(SyntaxKind::R_PAREN)) + " )");
 }
 
 }  // namespace drux::testing

@@ -154,33 +154,13 @@ TEST_F(FormatterCommand, NoBreakFirstArgument) {
 }
 
 TEST_F(FormatterCommand, MalformedInput) {
-  // An unclosed parenthesis is closed.
-  VERIFY_FORMAT("foo(a b)", "foo(a b");
-  // An unclosed parenthesis over lines.
-  VERIFY_FORMAT("foo(\n    a b  # c\n)", "foo(a\n  b # c\n");
   // A stray token in the place of the name.
   VERIFY_FORMAT("\"q\"(a b)\n", "\"q\"(a b)\n");
   // An error token inside.
   VERIFY_FORMAT("foo(a ] b)\n", "foo(a ] b)\n");
-  // A nested parenthesis left open is closed before the command's own.
-  VERIFY_FORMAT("foo(a (b))", "foo(a (b\n");
-  // Several nested parentheses left open.
-  VERIFY_FORMAT("foo(a ((b ())))", "foo(a ((b (\n");
-  // A closed nested parenthesis in an unclosed command.
-  VERIFY_FORMAT("foo(a (b))", "foo(a (b)");
-  // The added parentheses come before the comments after the last argument.
-  VERIFY_FORMAT("foo(\n    a (b)  # c\n    # d\n)", "foo(a (b # c\n# d\n");
-  // An unclosed quote swallows nothing: the command stays as written.
-  VERIFY_FORMAT("foo(a \"b (\n", "foo(a \"b (\n");
-  // Nor does an unclosed bracket comment, or a backslash that ends the input.
-  VERIFY_FORMAT("foo(a  #[[x )\n", "foo(a  #[[x )\n");
-  VERIFY_FORMAT("foo(a   \\", "foo(a   \\");
-  // A cut-off command in a block: its lines start at the block indentation.
-  VERIFY_FORMAT("if (A)\n    set(a\n    b [[x\n", "if(A)\n  set(a  \n      b [[x\n");
-  // A bracket that is closed is no cut-off.
-  VERIFY_FORMAT("foo(a [=[x]=])", "foo(a [=[x]=]");
-  // Nor is a bracket comment that is closed.
-  VERIFY_FORMAT("foo(\n    a  #[[x]]\n)", "foo(a #[[x]]");
+  // A closed bracket argument and a closed bracket comment.
+  VERIFY_FORMAT("foo(a [=[x]=])\n", "foo(a [=[x]=])\n");
+  VERIFY_FORMAT("foo(\n    a  #[[x]]\n)\n", "foo(a #[[x]])\n");
 }
 
 TEST_F(FormatterCommand, ArgumentsStayWhole) {

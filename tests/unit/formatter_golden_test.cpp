@@ -7,7 +7,7 @@
 //   schemas.toml   a table of command schemas, keyed by command name; laid over the
 //                  compiled-in table when builtin_schemas is true
 //   token_changes  the reason why the output's tokens differ from the input's (a
-//                  comment moved, a closing parenthesis added)
+//                  comment moved)
 // Every case formats input.cmake as the driver does, pass after pass until a pass
 // keeps its input, and checks the result against expected.cmake; it checks that the
 // output has the input's arguments, comments and parentheses in the same order, and
@@ -109,7 +109,7 @@ void run_case(const fs::path& dir) {
   testing::Tokens after = testing::tokens_of(parse_text(output));
   if (fs::exists(dir / "token_changes")) {
     EXPECT_NE(before.all, after.all) << "marked token_changes, but the tokens are unchanged";
-    EXPECT_TRUE(testing::is_subsequence_but_closing_parens(before.others, after.others));
+    EXPECT_EQ(before.others, after.others) << "the arguments or parentheses changed";
     std::sort(before.comments.begin(), before.comments.end());
     std::sort(after.comments.begin(), after.comments.end());
     EXPECT_EQ(before.comments, after.comments);

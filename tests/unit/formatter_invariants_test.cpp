@@ -1,7 +1,7 @@
 // Over generated texts, malformed ones included, at many widths and settings:
-// formatting keeps every argument as CMake splits them, in order (adding only the
-// closing parenthesis of an unclosed command), keeps every comment, and gives a text
-// that one more pass leaves unchanged.
+// formatting keeps every argument as CMake splits them, in order, keeps every
+// comment, and gives a text that one more pass leaves unchanged. A text with an
+// unclosed command comes back as it stands.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cst/command_node.hpp"
 #include "format_text.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
 #include "parser/parser.hpp"
-#include "subsequence.hpp"
 
 namespace drux {
 namespace {
@@ -99,11 +99,6 @@ Tokens tokens_of(const std::string& text) {
   return tokens;
 }
 
-/// `part` is `whole` with some ")" tokens left out.
-bool is_subsequence_but_closing_parens(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  return testing::is_subsequence_except(part, whole, ")");
-}
-
 SchemaRegistry rich_registry() {
   FunctionSchema schema;
   schema.positional = PositionalSpec{0, 1};
@@ -162,9 +157,13 @@ TEST(FormatterInvariants, NoArgumentChangesNoCommentIsLostAndOnePassMoreChangesN
     std::string output = testing::format_text_to_fixed_point(text, settings, registry);
 
     SCOPED_TRACE("input:\n" + text + "\noutput:\n" + output);
+    if (unclosed_command(parse_text(text).root())) {
+      ASSERT_EQ(output, text);
+      continue;
+    }
     Tokens before = tokens_of(text);
     Tokens after = tokens_of(output);
-    ASSERT_TRUE(is_subsequence_but_closing_parens(before.arguments, after.arguments));
+    ASSERT_EQ(before.arguments, after.arguments);
     ASSERT_EQ(before.comments, after.comments);
     ASSERT_EQ(testing::format_text(output, settings, registry), output);
   }

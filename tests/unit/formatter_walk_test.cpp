@@ -104,5 +104,17 @@ TEST(FormatterPasses, ReportASettledResult) {
   }
 }
 
+TEST(FormatterPasses, LeaveATextWithAnUnclosedCommandAsItStands) {
+  const SchemaRegistry registry;
+  const LayoutSettings settings;
+  for (const char* text : {"if(A)\nfoo(a\nendif()\n", "foo(a (b", "foo(a  \"b\n)"}) {
+    SCOPED_TRACE(text);
+    SyntaxTree tree = parse_text(text);
+    bool settled = false;
+    EXPECT_EQ(format_tree(tree.root(), registry, settings, &settled), text);
+    EXPECT_TRUE(settled);
+  }
+}
+
 }  // namespace
 }  // namespace drux

@@ -231,9 +231,11 @@ TEST(Lexer, TextNeedsNoTerminator) {
   EXPECT_EQ(lex_all(std::string_view(quoted, 2)), (std::vector<Lexed>{{ERR, "\"a"}}));
 }
 
-TEST(Lexer, UnterminatedLastTokens) {
-  // The last token of each text, and whether the end of the text cuts it off: exactly
-  // then a line break and ")" after the text are read into it.
+TEST(Lexer, LastTokensThatTheEndCutsOff) {
+  // Each text, and whether the end of the text cuts its last token off (a bracket
+  // form without its closing bracket, a quote without its closing quote, a backslash
+  // without its character): exactly then a line break and ")" after the text are
+  // read into that token.
   const std::pair<const char*, bool> cases[] = {
       {"[[x", true},  {"[=[x]]", true},      {"[=[", true},     {"[[x]]", false}, {"[=[x]=]", false}, {"[=[]=]", false},
       {"#[[x", true}, {"#[==[x]=]", true},   {"#[[x]]", false}, {"# x", false},   {"#[=x", false},    {"#[", false},
@@ -244,7 +246,6 @@ TEST(Lexer, UnterminatedLastTokens) {
   for (auto [text, cut_off] : cases) {
     SCOPED_TRACE(text);
     std::vector<Lexed> tokens = lex_all(text);
-    EXPECT_EQ(is_unterminated(tokens.back().kind, tokens.back().text), cut_off);
     std::vector<Lexed> continued = lex_all(std::string(text) + "\n)");
     bool kept = continued.size() == tokens.size() + 2 && std::equal(tokens.begin(), tokens.end(), continued.begin());
     EXPECT_EQ(kept, !cut_off);

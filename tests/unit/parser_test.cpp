@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cst/command_node.hpp"
@@ -308,6 +311,45 @@ TEST(CommandNode, ArgsWithTrivia) {
 }
 
 TEST(CommandNode, CastRejectsOtherNodes) { EXPECT_FALSE(CommandNode::cast(parse_text("a()").root()).has_value()); }
+
+TEST(CommandNode, UnclosedCommandAndItsLine) {
+  // Each text and the line of its unclosed command, 0 for none.
+  const std::pair<const char*, std::uint64_t> cases[] = {
+      {"", 0},
+      {"foo(a b)", 0},
+      {"foo(a b)\n# c\n", 0},
+      {"foo(a b", 1},
+      {"set(x 1)\n\n  foo(\n", 3},
+      {"a(x\n(y\n", 1},
+      {"a((b)", 1},
+      {"a((b))", 0},
+      // No "(": a name and the text after it.
+      {"foo", 0},
+      {"foo #[[x", 0},
+      {"(y", 0},
+      // A token that runs to the end of the text takes the ")" with it.
+      {"foo(a #[[x )", 1},
+      {"foo(a \"b (\n)", 1},
+      {"foo(a [=[x]])", 1},
+      {"set(A b\\", 1},
+      {"set(A b\\)", 1},
+      // A stray token in the place of the name, a "(" among them.
+      {"\"q\"(x", 1},
+      {"((x", 1},
+      // Lines are counted by line feeds alone.
+      {"a()\r\rb(", 1},
+      {"a()\r\n\r\nb(\r\n", 3},
+  };
+  for (auto [text, line] : cases) {
+    SCOPED_TRACE(text);
+    SyntaxTree tree = parse_text(text);
+    std::optional<CommandNode> unclosed = unclosed_command(tree.root());
+    ASSERT_EQ(unclosed.has_value(), line != 0);
+    if (unclosed) {
+      EXPECT_EQ(line_at(tree.text(), unclosed->syntax().range().start), line);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace drux

@@ -1,0 +1,3 @@
+if(A)
+  set(a "b c)
+endif()

@@ -1,0 +1,3 @@
+# first
+set(a b #[=[ c
+ d ]])

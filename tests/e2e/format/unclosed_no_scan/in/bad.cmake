@@ -1,0 +1,3 @@
+foo(a # c
+)
+bar(x # y

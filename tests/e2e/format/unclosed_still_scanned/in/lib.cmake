@@ -1,0 +1,4 @@
+function(move_files)
+    cmake_parse_arguments(ARG "" "to" "FILES" ${ARGN})
+endfunction()
+message("unfinished

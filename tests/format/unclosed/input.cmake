@@ -1,3 +1,0 @@
-set(x 1)
-baz(
-unclosed(a b
