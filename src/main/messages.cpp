@@ -40,6 +40,10 @@ std::string changed_while_formatting(std::string_view path) {
   return fmt::format("{}: changed while being formatted\n", path);
 }
 
+std::string locked_by_another_process(std::string_view path) {
+  return fmt::format("{}: locked by another process\n", path);
+}
+
 std::string missing_schema(std::string_view path, std::string_view name) {
   return fmt::format("{}: command `{}` formatted multi-line but has no schema (run `drux scan` to discover it)\n", path,
                      name);

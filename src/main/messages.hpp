@@ -34,6 +34,9 @@ std::string discovered_name_not_utf8(std::string_view path);
 /// "{path}: changed while being formatted", for a file that was written or replaced
 /// after it was read, and is therefore left alone.
 std::string changed_while_formatting(std::string_view path);
+/// "{path}: locked by another process", for a file that another process kept
+/// locked for longer than a write waits, and that is therefore left alone.
+std::string locked_by_another_process(std::string_view path);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 /// "drux: out of memory". A constant, so that it can be printed when no memory is left.
