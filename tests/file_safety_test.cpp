@@ -740,6 +740,33 @@ TEST(LockedFile, NoRunWaitsWithoutEndOnAnotherProcesssLock) {
   }
 }
 
+// A FILE read without its lock, after another process held it longer than a read
+// waits, may have been torn by a write meanwhile whose times already showed. When
+// the lock is gone by the time the file would be written, it is still left alone.
+// The run is held on a FIFO, its second FILE, while the lock holder goes.
+TEST(LockedFile, AFileReadWithoutItsLockIsNotWrittenOver) {
+  ScratchDir dir;
+  write_file(dir / "a.cmake", "set(A   b)\n");
+  ASSERT_EQ(::mkfifo((dir / "hold.cmake").c_str(), 0600), 0);
+  std::optional<LockHolder> lock;
+  lock.emplace(dir / "a.cmake", LOCK_EX);
+  ASSERT_TRUE(lock->held());
+
+  DruxRun run({"format", "-i", "a.cmake", "hold.cmake"}, dir.path);
+  int hold = open_fifo_writer(dir / "hold.cmake");
+  ASSERT_GE(hold, 0) << "the run never opened its FIFO";
+  // a.cmake has been read now; its lock goes before it is written.
+  lock.reset();
+  write_and_close(hold, "set(X 1)\n");
+  Finished result = wait_at_most(run, kBoundedRunTimeout);
+
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "a.cmake: changed while being formatted\n");
+  EXPECT_EQ(read_file(dir / "a.cmake"), "set(A   b)\n");
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
 /// A symbolic link at `link` to `target`, owned by `owner`.
 void plant_link(const fs::path& target, const fs::path& link, uid_t owner) {
   fs::create_symlink(target, link);

@@ -60,15 +60,19 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
   if (regular_only && S_ISDIR(info.st_mode)) return Unexpected(IoError{EISDIR});
   if (regular_only && !S_ISREG(info.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
+  bool settled = true;
   if (S_ISREG(info.st_mode)) {
     // A rewrite in place holds an exclusive lock; the text is read before or after
     // it, not halfway through. Anyone who may read the file may lock it, so the
-    // wait is short, and the file is then read without the lock. What the file is
-    // now counts, not what it was before the wait.
-    posix::lock_file(fd.get(), LOCK_SH, lock_patience);
+    // wait is short, and the file is then read without the lock; a write meanwhile
+    // may update the times before it changes the bytes, so no later look at the
+    // times can tell that the text is whole. What the file is now counts, not what
+    // it was before the wait.
+    settled = posix::lock_file(fd.get(), LOCK_SH, lock_patience);
     if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
   }
   FileSnapshot snapshot{{}, posix::identity_of(info)};
+  snapshot.identity.settled = settled;
   if (auto error = read_all(fd.get(), info, max_size, snapshot.text)) return Unexpected(std::move(*error));
   return snapshot;
 }

@@ -77,6 +77,11 @@ struct FileIdentity {
   /// Modification and status-change times in nanoseconds since the epoch.
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
+  /// False when the text was read without the file's lock, which another process
+  /// held for longer than a read waits: a write may have torn the text while its
+  /// size and times already showed the end of that write, so the file never counts
+  /// as still the one that was read.
+  bool settled = true;
 
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
@@ -106,8 +111,7 @@ inline constexpr std::chrono::milliseconds kWriteLockPatience{3000};
 /// text, with the identity of what was read. A regular file is read under a shared
 /// lock, so that it is not seen halfway through a rewrite by `rewrite_file`; when
 /// another process holds a lock for longer than `kReadLockPatience`, the file is
-/// read without one (a text torn by a write meanwhile is no longer the file read,
-/// which a rewrite then finds). Anything else (a pipe, a FIFO, a device) is read as
+/// read without one, and its identity is not `settled`. Anything else (a pipe, a FIFO, a device) is read as
 /// it comes, once. Bytes that are not UTF-8 end the read where they are found.
 Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size = kMaxTextFileSize);
 
@@ -119,7 +123,8 @@ Result<std::string, IoError> read_text_file(const std::string& path, std::uint64
 /// Reads a configuration file: only a regular file (links followed) of at most
 /// `kMaxConfigFileSize` bytes. Anything else fails at once, without waiting for a
 /// FIFO's writer or reading a device: `not_regular_file`, or EFBIG. The file is
-/// read under a shared lock when one can be had at once, and without one otherwise.
+/// read under a shared lock when one can be had at once, and without one (not
+/// `settled`) otherwise.
 Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 
 /// Replaces the file at `path`, read earlier as `read_as`, by `text`. When `path`
@@ -131,8 +136,8 @@ Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 /// followed only when it is owned by the user running drux or by the directory's
 /// owner; otherwise nothing is written and the result is `unsafe_link`.
 ///
-/// The file must still be the one that was read (same inode, size and times, and
-/// still a file where none stood), checked under an exclusive lock right before it
+/// The file must still be the one that was read (same inode, size and times, read
+/// `settled`, and still a file where none stood), checked under an exclusive lock right before it
 /// is replaced; otherwise it is left alone and the result is `changed`. When another
 /// process holds a lock on it for longer than `kWriteLockPatience`, it is left
 /// alone and the result is `locked`. A file that its user may not write fails with

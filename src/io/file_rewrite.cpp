@@ -307,6 +307,7 @@ bool copy_attributes(int from, int to) {
 bool still_the_file_read(int fd, const std::string& path, const FileIdentity& read_as) {
   struct stat open_info {
   }, path_info{};
+  if (!read_as.settled) return false;
   if (::fstat(fd, &open_info) != 0 || ::stat(path.c_str(), &path_info) != 0) return false;
   return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino &&
          posix::identity_of(open_info) == read_as;
