@@ -111,8 +111,9 @@ inline constexpr std::chrono::milliseconds kWriteLockPatience{3000};
 /// text, with the identity of what was read. A regular file is read under a shared
 /// lock, so that it is not seen halfway through a rewrite by `rewrite_file`; when
 /// another process holds a lock for longer than `kReadLockPatience`, the file is
-/// read without one, and its identity is not `settled`. Anything else (a pipe, a FIFO, a device) is read as
-/// it comes, once. Bytes that are not UTF-8 end the read where they are found.
+/// read without one, and its identity is not `settled`. Anything else (a pipe, a
+/// FIFO, a device) is read as it comes, once. Bytes that are not UTF-8 end the
+/// read where they are found.
 Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size = kMaxTextFileSize);
 
 /// The whole file at `path` as UTF-8 text.
@@ -137,10 +138,10 @@ Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 /// owner; otherwise nothing is written and the result is `unsafe_link`.
 ///
 /// The file must still be the one that was read (same inode, size and times, read
-/// `settled`, and still a file where none stood), checked under an exclusive lock right before it
-/// is replaced; otherwise it is left alone and the result is `changed`. When another
-/// process holds a lock on it for longer than `kWriteLockPatience`, it is left
-/// alone and the result is `locked`. A file that its user may not write fails with
+/// `settled`, and still a file where none stood), checked under an exclusive lock
+/// right before it is replaced; otherwise it is left alone and the result is
+/// `changed`. When another process holds a lock on it for longer than
+/// `kWriteLockPatience`, it is left alone and the result is `locked`. A file that its user may not write fails with
 /// that error, as writing into it would; a file that is not regular fails with
 /// `not_regular_file`.
 ///
