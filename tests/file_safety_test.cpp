@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -588,6 +589,295 @@ TEST(Ownership, AFileOfAnotherOwnerStaysTheirs) {
     EXPECT_EQ(status_of(file).st_uid, 0u);
     EXPECT_EQ(status_of(file).st_mode & 07777, 0666u);
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// The cases below bound their own runs more tightly: their fault is a run that
+// waits without end.
+constexpr auto kBoundedRunTimeout = std::chrono::seconds(20);
+
+/// Waits for `run` at most `limit`; kills it when it outlasts that.
+Finished wait_at_most(DruxRun& run, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    // Looks whether the run has ended without collecting its status.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+      return run.wait();
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(run.pid(), SIGKILL);
+      Finished result = run.wait();
+      result.timed_out = true;
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+/// A child process that holds a lock (`LOCK_SH` or `LOCK_EX`) on a file until the
+/// object goes, which kills it.
+class LockHolder {
+ public:
+  LockHolder(const fs::path& path, int operation) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      int fd = ::open(path.c_str(), O_RDONLY);
+      char byte = 'x';
+      if (fd < 0 || ::flock(fd, operation) != 0 || ::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    // One byte once the lock is held; the end of the pipe when the child failed.
+    char byte;
+    ssize_t n;
+    do {
+      n = ::read(ready[0], &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    held_ = n == 1;
+    ::close(ready[0]);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// Anyone who may read a file may lock it. Another process's lock holds no run up
+// for long: a FILE is read after a short wait, a configuration file at once, and a
+// write gives up after a few seconds, leaves the file alone, says so and goes on.
+TEST(LockedFile, NoRunWaitsWithoutEndOnAnotherProcesssLock) {
+  const std::string input = "if(A)\nset(X   1)\nendif()\n";
+  // Indented by 2, as the configuration asks: it was read.
+  const std::string formatted = "if (A)\n  set(X 1)\nendif ()\n";
+  const std::string config = "indent_width = 2\n";
+  struct Case {
+    const char* name;
+    const char* locked;
+    int operation;
+    std::vector<std::string> args;
+    int status;
+    std::optional<std::string> out;  // nothing: not compared
+    std::string err;                 // "*": a --check report
+    bool c_formatted;
+  };
+  const Case cases[] = {
+      {"format", "a.cmake", LOCK_EX, {"format", "a.cmake"}, 0, formatted, "", false},
+      {"format --check", "a.cmake", LOCK_EX, {"format", "--check", "a.cmake"}, 1, "", "*", false},
+      {"a scanned file",
+       "a.cmake",
+       LOCK_EX,
+       {"format", "b.cmake", "--scan-only", "a.cmake"},
+       0,
+       "set(B c)\n",
+       "",
+       false},
+      {"scan", "a.cmake", LOCK_EX, {"scan", "a.cmake"}, 0, "[functions]\n", "", false},
+      {"parse", "a.cmake", LOCK_EX, {"parse", "a.cmake"}, 0, std::nullopt, "", false},
+      {"format -i, exclusive lock",
+       "a.cmake",
+       LOCK_EX,
+       {"format", "-i", "a.cmake", "c.cmake"},
+       1,
+       "",
+       "a.cmake: locked by another process\n",
+       true},
+      {"format -i, shared lock",
+       "a.cmake",
+       LOCK_SH,
+       {"format", "-i", "a.cmake", "c.cmake"},
+       1,
+       "",
+       "a.cmake: locked by another process\n",
+       true},
+      {"a locked .druxrc", ".druxrc", LOCK_EX, {"format", "a.cmake"}, 0, formatted, "", false},
+      {"scan --write, locked .druxrc",
+       ".druxrc",
+       LOCK_EX,
+       {"scan", "--write", "a.cmake"},
+       1,
+       "",
+       ".druxrc: locked by another process\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir / ".druxrc", config);
+    write_file(dir / "a.cmake", input);
+    write_file(dir / "b.cmake", "set(B c)\n");
+    write_file(dir / "c.cmake", "set(C   d)\n");
+    LockHolder lock(dir / c.locked, c.operation);
+    ASSERT_TRUE(lock.held()) << "the lock holder could not lock " << c.locked;
+
+    DruxRun run(c.args, dir.path);
+    Finished result = wait_at_most(run, kBoundedRunTimeout);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, c.status);
+    if (c.out) {
+      EXPECT_EQ(result.out, *c.out);
+    }
+    if (c.err == "*") {
+      EXPECT_NE(result.err.find("+  set(X 1)\n"), std::string::npos) << result.err;
+    } else {
+      EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(read_file(dir / "a.cmake"), input);
+    EXPECT_EQ(read_file(dir / ".druxrc"), config);
+    EXPECT_EQ(read_file(dir / "c.cmake"), c.c_formatted ? "set(C d)\n" : "set(C   d)\n");
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A FILE read without its lock, after another process held it longer than a read
+// waits, may have been torn by a write meanwhile whose times already showed. When
+// the lock is gone by the time the file would be written, it is still left alone.
+// The run is held on a FIFO, its second FILE, while the lock holder goes.
+TEST(LockedFile, AFileReadWithoutItsLockIsNotWrittenOver) {
+  ScratchDir dir;
+  write_file(dir / "a.cmake", "set(A   b)\n");
+  ASSERT_EQ(::mkfifo((dir / "hold.cmake").c_str(), 0600), 0);
+  std::optional<LockHolder> lock;
+  lock.emplace(dir / "a.cmake", LOCK_EX);
+  ASSERT_TRUE(lock->held());
+
+  DruxRun run({"format", "-i", "a.cmake", "hold.cmake"}, dir.path);
+  int hold = open_fifo_writer(dir / "hold.cmake");
+  ASSERT_GE(hold, 0) << "the run never opened its FIFO";
+  // a.cmake has been read now; its lock goes before it is written.
+  lock.reset();
+  write_and_close(hold, "set(X 1)\n");
+  Finished result = wait_at_most(run, kBoundedRunTimeout);
+
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "a.cmake: changed while being formatted\n");
+  EXPECT_EQ(read_file(dir / "a.cmake"), "set(A   b)\n");
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+/// A symbolic link at `link` to `target`, owned by `owner`.
+void plant_link(const fs::path& target, const fs::path& link, uid_t owner) {
+  fs::create_symlink(target, link);
+  ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0) << link;
+}
+
+// In a world-writable directory with the sticky bit (like /tmp), a symbolic link
+// is followed to a write only when it is the user's own or the directory owner's:
+// any other user could have planted it to lead the write elsewhere. Every link on
+// the way counts, a directory's among them.
+TEST(LinkInSharedDirectory, AnotherUsersLinkIsNotFollowedToAWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's links needs root";
+  const std::string input = "set(A   b)\n";
+  const std::string refusal =
+      ": it is in a sticky world-writable directory, and neither the user running drux nor "
+      "the directory's owner owns it\n";
+  struct Link {
+    std::string name;
+    std::string target;  // "@" stands for the directory outside
+    uid_t owner;
+  };
+  struct Case {
+    const char* name;
+    mode_t mode;
+    uid_t directory_owner;
+    std::vector<Link> links;
+    std::vector<std::string> args;
+    std::string refused_link;  // empty: the write goes through the links
+  };
+  const Case cases[] = {
+      {".druxrc of another user, to a file not there yet",
+       01777,
+       0,
+       {{".druxrc", "@/created", kNobody}},
+       {"scan", "--write", "s.cmake"},
+       ".druxrc"},
+      {"a FILE of another user", 01777, 0, {{"a.cmake", "@/a.cmake", kNobody}}, {"format", "-i", "a.cmake"}, "a.cmake"},
+      {"the second link of a chain",
+       01777,
+       0,
+       {{"a.cmake", "b.cmake", 0}, {"b.cmake", "@/a.cmake", kNobody}},
+       {"format", "-i", "a.cmake"},
+       "b.cmake"},
+      {"a directory on the way", 01777, 0, {{"sub", "@", kNobody}}, {"format", "-i", "sub/a.cmake"}, "sub"},
+      {"a link reached through \"..\"",
+       01777,
+       0,
+       {{"a.cmake", "@/a.cmake", kNobody}},
+       {"format", "-i", "real/../a.cmake"},
+       "a.cmake"},
+      {"the user's own link", 01777, 0, {{"a.cmake", "@/a.cmake", 0}}, {"format", "-i", "a.cmake"}, ""},
+      {"the directory owner's link",
+       01777,
+       kNobody,
+       {{"a.cmake", "@/a.cmake", kNobody}},
+       {"format", "-i", "a.cmake"},
+       ""},
+      {"a directory without the sticky bit",
+       0777,
+       0,
+       {{"a.cmake", "@/a.cmake", kNobody}},
+       {"format", "-i", "a.cmake"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("/tmp");
+    ScratchDir elsewhere("/tmp");
+    ASSERT_EQ(::chown(dir.path.c_str(), c.directory_owner, c.directory_owner), 0);
+    ASSERT_EQ(::chmod(dir.path.c_str(), c.mode), 0);
+    write_file(dir / "s.cmake", "set(S 1)\n");
+    fs::create_directory(dir / "real");
+    write_file(elsewhere / "a.cmake", input);
+    for (const Link& link : c.links) {
+      std::string target = link.target.starts_with("@") ? elsewhere.path.string() + link.target.substr(1) : link.target;
+      plant_link(target, dir / link.name, link.owner);
+    }
+
+    DruxRun run(c.args, dir.path);
+    Finished result = wait_at_most(run, kBoundedRunTimeout);
+    EXPECT_FALSE(result.timed_out);
+    if (c.refused_link.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(read_file(elsewhere / "a.cmake"), "set(A b)\n");
+    } else {
+      EXPECT_EQ(result.status, 1);
+      std::string written = c.args.front() == "scan" ? ".druxrc" : c.args.back();
+      EXPECT_EQ(result.err,
+                "Failed to write " + written + ": symbolic link " + c.refused_link + " not followed" + refusal);
+      EXPECT_EQ(read_file(elsewhere / "a.cmake"), input);
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "created"));
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(temporary_files(elsewhere.path), std::vector<std::string>{});
+  }
+}
+
+// A FILE that is an endless stream of bytes that are not UTF-8 fails at its first
+// bad bytes, not after reading gigabytes of them.
+TEST(EndlessStream, BadBytesFailTheReadAtOnce) {
+  ScratchDir dir;
+  fs::create_symlink("/dev/urandom", dir / "a.cmake");
+  for (const char* command : {"format", "scan", "parse"}) {
+    SCOPED_TRACE(command);
+    DruxRun run({command, "a.cmake"}, dir.path);
+    Finished result = wait_at_most(run, kBoundedRunTimeout);
+    EXPECT_FALSE(result.timed_out);
+    std::string path = std::string(command) == "parse" ? "file" : "a.cmake";
+    EXPECT_EQ(result.err, "Failed to read " + path + ": stream did not contain valid UTF-8\n");
+    EXPECT_EQ(result.status, std::string(command) == "scan" ? 0 : 1);
   }
 }
 

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "io/posix_file.hpp"
@@ -13,29 +16,42 @@
 namespace drux {
 namespace {
 
-/// Reads everything from `fd` into `out`; returns 0 or the errno of the failed read.
-/// More than `max_size` bytes fail with EFBIG, checked before reading when the size
-/// is known and while reading otherwise (a pipe or a device need not end).
-int read_all(int fd, const struct stat& info, std::uint64_t max_size, std::string& out) {
+/// Reads everything from `fd` into `out`, which must be UTF-8; returns nothing, or
+/// why it failed. More than `max_size` bytes fail with EFBIG, checked before reading
+/// when the size is known and while reading otherwise (a pipe or a device need not
+/// end). The bytes are checked as they come, so an endless stream of bytes that
+/// are not UTF-8 fails at once.
+std::optional<IoError> read_all(int fd, const struct stat& info, std::uint64_t max_size, std::string& out) {
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    if (static_cast<std::uint64_t>(info.st_size) > max_size) return EFBIG;
+    if (static_cast<std::uint64_t>(info.st_size) > max_size) return IoError{EFBIG};
     out.reserve(static_cast<std::size_t>(info.st_size));
   }
+  // Everything before `checked` is valid UTF-8 and ends with a whole character.
+  std::size_t checked = 0;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
-      if (out.size() + static_cast<std::uint64_t>(n) > max_size) return EFBIG;
+      if (out.size() + static_cast<std::uint64_t>(n) > max_size) return IoError{EFBIG};
       out.append(buffer, static_cast<std::size_t>(n));
+      std::string_view unchecked = std::string_view(out).substr(checked);
+      std::size_t complete = utf8::complete_length(unchecked);
+      if (!utf8::is_valid(unchecked.substr(0, complete))) return IoError{0, IoError::Kind::invalid_utf8};
+      checked += complete;
     } else if (n == 0) {
-      return 0;
+      if (!utf8::is_valid(std::string_view(out).substr(checked))) return IoError{0, IoError::Kind::invalid_utf8};
+      return std::nullopt;
     } else if (errno != EINTR) {
-      return errno;
+      return IoError{errno};
     }
   }
 }
 
-Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64_t max_size, bool regular_only) {
+/// Reads the file at `path`. A configuration file (`regular_only`) must be a
+/// regular file; a regular file is read under a shared lock when one can be had
+/// within `lock_patience`.
+Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64_t max_size, bool regular_only,
+                                            std::chrono::milliseconds lock_patience) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0);
   posix::Descriptor fd(posix::open_retrying(path.c_str(), flags));
@@ -44,16 +60,20 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
   if (regular_only && S_ISDIR(info.st_mode)) return Unexpected(IoError{EISDIR});
   if (regular_only && !S_ISREG(info.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
+  bool settled = true;
   if (S_ISREG(info.st_mode)) {
     // A rewrite in place holds an exclusive lock; the text is read before or after
-    // it, never halfway through. What the file is now counts, not what it was
-    // before the wait.
-    posix::lock_file(fd.get(), LOCK_SH);
+    // it, not halfway through. Anyone who may read the file may lock it, so the
+    // wait is short, and the file is then read without the lock; a write meanwhile
+    // may update the times before it changes the bytes, so no later look at the
+    // times can tell that the text is whole. What the file is now counts, not what
+    // it was before the wait.
+    settled = posix::lock_file(fd.get(), LOCK_SH, lock_patience);
     if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
   }
   FileSnapshot snapshot{{}, posix::identity_of(info)};
-  if (int error = read_all(fd.get(), info, max_size, snapshot.text); error != 0) return Unexpected(IoError{error});
-  if (!utf8::is_valid(snapshot.text)) return Unexpected(IoError{0, IoError::Kind::invalid_utf8});
+  snapshot.identity.settled = settled;
+  if (auto error = read_all(fd.get(), info, max_size, snapshot.text)) return Unexpected(std::move(*error));
   return snapshot;
 }
 
@@ -75,6 +95,11 @@ std::string describe(const IoError& error) {
     case IoError::Kind::directory:
       return "cannot create a file in " + (error.directory == "." ? "the current directory" : error.directory) + ": " +
              describe_system_error(error.error_number);
+    case IoError::Kind::locked: return "locked by another process";
+    case IoError::Kind::unsafe_link:
+      return "symbolic link " + error.link +
+             " not followed: it is in a sticky world-writable directory, and neither the user running drux nor the "
+             "directory's owner owns it";
   }
   return describe_system_error(error.error_number);
 }
@@ -85,19 +110,20 @@ bool path_exists(const std::string& path) {
 }
 
 Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size) {
-  return read_snapshot(path, max_size, false);
+  return read_snapshot(path, max_size, false, kReadLockPatience);
 }
 
 Result<std::string, IoError> read_text_file(const std::string& path) { return read_text_file(path, kMaxTextFileSize); }
 
 Result<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size) {
-  auto read = read_snapshot(path, max_size, false);
+  auto read = read_snapshot(path, max_size, false, kReadLockPatience);
   if (!read) return Unexpected(std::move(read).error());
   return std::move(read->text);
 }
 
 Result<FileSnapshot, IoError> read_config_file(const std::string& path) {
-  return read_snapshot(path, kMaxConfigFileSize, true);
+  // A configuration file is read at once: no other process's lock holds a run up.
+  return read_snapshot(path, kMaxConfigFileSize, true, std::chrono::milliseconds(0));
 }
 
 }  // namespace drux

@@ -6,6 +6,7 @@
 /// failure and no signal that ends the process leaves it half written or leaves a
 /// temporary file behind. This module knows nothing of CMake or TOML.
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,12 @@ struct IoError {
     changed,
     /// No new file could be made in `directory`; `error_number` says why.
     directory,
+    /// Another process held a lock on the file for longer than `kWriteLockPatience`.
+    locked,
+    /// The symbolic link `link` stands in a world-writable directory with the sticky
+    /// bit and is owned neither by the user running drux nor by the directory's
+    /// owner, so it is not followed: another user may have planted it there.
+    unsafe_link,
   };
 
   /// The errno of the failed system call (kinds `system` and `directory`), else 0.
@@ -36,6 +43,8 @@ struct IoError {
   Kind kind = Kind::system;
   /// The directory that could not take a new file (kind `directory`).
   std::string directory = {};
+  /// The symbolic link that was not followed (kind `unsafe_link`).
+  std::string link = {};
 
   friend bool operator==(const IoError&, const IoError&) = default;
 };
@@ -45,8 +54,10 @@ std::string describe_system_error(int error_number);
 
 /// The text that stands for `error` in every message: the system error,
 /// "stream did not contain valid UTF-8", "not a regular file", "changed since it
-/// was read", or "cannot create a file in DIR: " (DIR "the current directory" for
-/// ".") and the system error.
+/// was read", "cannot create a file in DIR: " (DIR "the current directory" for
+/// ".") and the system error, "locked by another process", or "symbolic link LINK
+/// not followed: it is in a sticky world-writable directory, and neither the user
+/// running drux nor the directory's owner owns it".
 std::string describe(const IoError& error);
 
 /// True when a file-status query on `path` succeeds, symbolic links followed: a
@@ -66,6 +77,11 @@ struct FileIdentity {
   /// Modification and status-change times in nanoseconds since the epoch.
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
+  /// False when the text was read without the file's lock, which another process
+  /// held for longer than a read waits: a write may have torn the text while its
+  /// size and times already showed the end of that write, so the file never counts
+  /// as still the one that was read.
+  bool settled = true;
 
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
@@ -83,10 +99,21 @@ inline constexpr std::uint64_t kMaxTextFileSize = 0xFFFFFFFFu;
 /// The largest configuration file that `read_config_file` accepts.
 inline constexpr std::uint64_t kMaxConfigFileSize = 16u << 20;
 
+/// How long a read waits for another process to let go of its lock on a file
+/// before it reads the file anyway.
+inline constexpr std::chrono::milliseconds kReadLockPatience{250};
+
+/// How long `rewrite_file` waits for another process to let go of its lock on a
+/// file before it gives up with `locked`.
+inline constexpr std::chrono::milliseconds kWriteLockPatience{3000};
+
 /// Reads the whole file at `path` (relative to the current directory) as UTF-8
 /// text, with the identity of what was read. A regular file is read under a shared
-/// lock, so that it is never seen halfway through a rewrite by `rewrite_file`.
-/// Anything else (a pipe, a FIFO, a device) is read as it comes, once.
+/// lock, so that it is not seen halfway through a rewrite by `rewrite_file`; when
+/// another process holds a lock for longer than `kReadLockPatience`, the file is
+/// read without one, and its identity is not `settled`. Anything else (a pipe, a
+/// FIFO, a device) is read as it comes, once. Bytes that are not UTF-8 end the
+/// read where they are found.
 Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size = kMaxTextFileSize);
 
 /// The whole file at `path` as UTF-8 text.
@@ -96,18 +123,27 @@ Result<std::string, IoError> read_text_file(const std::string& path, std::uint64
 
 /// Reads a configuration file: only a regular file (links followed) of at most
 /// `kMaxConfigFileSize` bytes. Anything else fails at once, without waiting for a
-/// FIFO's writer or reading a device: `not_regular_file`, or EFBIG.
+/// FIFO's writer or reading a device: `not_regular_file`, or EFBIG. The file is
+/// read under a shared lock when one can be had at once, and without one (not
+/// `settled`) otherwise.
 Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 
 /// Replaces the file at `path`, read earlier as `read_as`, by `text`. When `path`
 /// is a symbolic link, the file it points to is replaced and the link stays; where
 /// no file stood (`read_as.exists` false), one is created with 0666 less the umask.
 ///
-/// The file must still be the one that was read (same inode, size and times, and
-/// still a file where none stood), checked under an exclusive lock right before it
-/// is replaced; otherwise it is left alone and the result is `changed`. A file that
-/// its user may not write fails with that error, as writing into it would; a file
-/// that is not regular fails with `not_regular_file`.
+/// A symbolic link on the way (the path's own, a directory's, or one that another
+/// link leads to) that stands in a world-writable directory with the sticky bit is
+/// followed only when it is owned by the user running drux or by the directory's
+/// owner; otherwise nothing is written and the result is `unsafe_link`.
+///
+/// The file must still be the one that was read (same inode, size and times, read
+/// `settled`, and still a file where none stood), checked under an exclusive lock
+/// right before it is replaced; otherwise it is left alone and the result is
+/// `changed`. When another process holds a lock on it for longer than
+/// `kWriteLockPatience`, it is left alone and the result is `locked`. A file that its user may not write fails with
+/// that error, as writing into it would; a file that is not regular fails with
+/// `not_regular_file`.
 ///
 /// The new text goes to a temporary file in the same directory, flushed to disk and
 /// then renamed over the old file, so any failure leaves the old file whole. The new

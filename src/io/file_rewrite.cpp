@@ -60,6 +60,76 @@ int write_all_at(int fd, std::string_view text, off_t offset) {
   return 0;
 }
 
+/// False when the symbolic link with status `link`, found in `directory`, is not
+/// to be followed: the directory is world-writable with the sticky bit, and the
+/// link is owned neither by the user running drux nor by the directory's owner, so
+/// another user may have put it there to lead a write elsewhere. The kernel has the
+/// same rule for links it follows, but drux follows them itself, and the rule may
+/// be switched off.
+Result<bool, IoError> may_follow(const struct stat& link, const std::string& directory) {
+  struct stat parent {};
+  if (::stat(directory.c_str(), &parent) != 0) return Unexpected(IoError{errno});
+  if ((parent.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return link.st_uid == ::geteuid() || link.st_uid == parent.st_uid;
+}
+
+/// Pushes the names of `path` on `names`, the first on top (at the back).
+void push_names(std::string_view path, std::vector<std::string>& names) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    std::size_t slash = path.rfind('/', end - 1);
+    std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    if (start < end) names.emplace_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    end = slash;
+  }
+}
+
+/// Walks `path` name by name as the kernel resolves it; nothing when every symbolic
+/// link on the way may be followed, else `unsafe_link` (naming the link as reached
+/// from `path`) for the first that `may_follow` refuses: one that `path` ends in, one of a directory on
+/// the way, or one that another link leads to. Stops where the path leads to
+/// nothing that can be looked at: no link lies beyond, or the write fails there.
+std::optional<IoError> check_links_on_the_way(const std::string& path) {
+  // Grows only by names that are no link, so it never holds one: ".." in it is
+  // the parent it names.
+  std::string reached = path.starts_with('/') ? "/" : "";
+  std::vector<std::string> names;
+  push_names(path, names);
+  for (int links = 0; !names.empty();) {
+    std::string name = std::move(names.back());
+    names.pop_back();
+    if (name == ".") continue;
+    std::size_t slash = reached.rfind('/');
+    std::string_view last =
+        slash == std::string::npos ? std::string_view(reached) : std::string_view(reached).substr(slash + 1);
+    if (name == ".." && !last.empty() && last != "..") {
+      reached.resize(slash == std::string::npos ? 0 : std::max<std::size_t>(slash, 1));
+      continue;
+    }
+    std::string next = reached;
+    if (!next.empty() && !next.ends_with('/')) next += '/';
+    next += name;
+    struct stat info {};
+    if (::lstat(next.c_str(), &info) != 0) return std::nullopt;
+    if (!S_ISLNK(info.st_mode)) {
+      reached = std::move(next);
+      continue;
+    }
+    if (++links > 40) return IoError{ELOOP};
+    auto allowed = may_follow(info, reached.empty() ? "." : reached);
+    if (!allowed) return allowed.error();
+    if (!*allowed) return IoError{0, IoError::Kind::unsafe_link, {}, next};
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = ::readlink(next.c_str(), link.data(), link.size());
+    if (n < 0) return std::nullopt;
+    link.resize(static_cast<std::size_t>(n));
+    if (link.starts_with('/')) reached = "/";
+    push_names(link, names);
+  }
+  return std::nullopt;
+}
+
 /// Where a write lands: the path that links lead to, and what stands there now.
 struct WriteTarget {
   std::string path;
@@ -69,8 +139,10 @@ struct WriteTarget {
 
 /// Follows `path` link by link to the file that it finally names; `path` itself
 /// when it is not a link. A link to nothing leads to the path where its file
-/// would be created.
+/// would be created. A link that `may_follow` refuses, on the way or at the end,
+/// fails with `unsafe_link`.
 Result<WriteTarget, IoError> resolve_write_target(const std::string& path) {
+  if (auto refused = check_links_on_the_way(path)) return Unexpected(std::move(*refused));
   WriteTarget target{path};
   for (int hops = 0;; ++hops) {
     if (::lstat(target.path.c_str(), &target.info) != 0) {
@@ -235,6 +307,7 @@ bool copy_attributes(int from, int to) {
 bool still_the_file_read(int fd, const std::string& path, const FileIdentity& read_as) {
   struct stat open_info {
   }, path_info{};
+  if (!read_as.settled) return false;
   if (::fstat(fd, &open_info) != 0 || ::stat(path.c_str(), &path_info) != 0) return false;
   return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino &&
          posix::identity_of(open_info) == read_as;
@@ -358,8 +431,9 @@ Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileId
   if (::fstat(fd.get(), &old) != 0) return Unexpected(IoError{errno});
   if (!S_ISREG(old.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  // Held to the end of the write: a second drux run waits, then finds the file changed.
-  posix::lock_file(fd.get(), LOCK_EX);
+  // Held to the end of the write: a second drux run waits, then finds the file
+  // changed. Anyone who may read the file may lock it, so the wait has a bound.
+  if (!posix::lock_file(fd.get(), LOCK_EX, kWriteLockPatience)) return Unexpected(IoError{0, IoError::Kind::locked});
   if (::fstat(fd.get(), &old) != 0) return Unexpected(IoError{errno});
   if (!read_as.exists || !still_the_file_read(fd.get(), target.path, read_as)) return changed_error();
 

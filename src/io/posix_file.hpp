@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "io/file_io.hpp"
 
@@ -43,10 +46,30 @@ class Descriptor {
   int fd_;
 };
 
-/// Takes a lock on the whole file (`LOCK_SH` or `LOCK_EX`), waiting for it. A file
-/// system without such locks is used unlocked: the lock only keeps drux runs apart.
-inline void lock_file(int fd, int operation) {
-  while (::flock(fd, operation) != 0 && errno == EINTR) {
+/// Takes a lock on the whole file (`LOCK_SH` or `LOCK_EX`), waiting at most
+/// `patience` for another process to let go of its own; a zero patience tries once.
+/// True when the lock is held, and also on a file system without such locks, where
+/// the file is used unlocked (the lock only keeps drux runs apart). False when
+/// another process still holds a lock that excludes it.
+///
+/// The wait looks again every few milliseconds; it holds no signal back, so a
+/// signal that ends the run ends the wait too.
+inline bool lock_file(int fd, int operation, std::chrono::milliseconds patience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= left.zero()) return false;
+    auto nap = std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<decltype(left)>(pause, left));
+    struct timespec time {
+      0, static_cast<long>(nap.count())
+    };
+    // An interrupted sleep is only a shorter one: the deadline bounds the wait.
+    ::nanosleep(&time, nullptr);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }
 

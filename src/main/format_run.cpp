@@ -56,8 +56,12 @@ bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& ar
       auto written = rewrite_file(path, read.identity, formatted);
       if (!written) {
         const IoError& error = written.error();
-        write_out(stderr, error.kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
-                                                               : messages::write_failure(path, error));
+        if (error.kind == IoError::Kind::changed)
+          write_out(stderr, messages::changed_while_formatting(path));
+        else if (error.kind == IoError::Kind::locked)
+          write_out(stderr, messages::locked_by_another_process(path));
+        else
+          write_out(stderr, messages::write_failure(path, error));
         ok = false;
       } else {
         rewritten = FileSnapshot{std::move(formatted), *written};

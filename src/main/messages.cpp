@@ -44,6 +44,10 @@ std::string unclosed_command(std::string_view path, std::uint64_t line) {
   return fmt::format("Failed to format {}: the command on line {} is not closed\n", path, line);
 }
 
+std::string locked_by_another_process(std::string_view path) {
+  return fmt::format("{}: locked by another process\n", path);
+}
+
 std::string missing_schema(std::string_view path, std::string_view name) {
   return fmt::format("{}: command `{}` formatted multi-line but has no schema (run `drux scan` to discover it)\n", path,
                      name);

@@ -58,6 +58,17 @@ bool is_valid(std::string_view bytes) {
   return true;
 }
 
+std::size_t complete_length(std::string_view bytes) {
+  // A cut-off character has at most three of its bytes here, its lead byte last.
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    std::size_t length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
 std::string decode_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

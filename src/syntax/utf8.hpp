@@ -36,6 +36,11 @@ bool is_whitespace(char32_t code_point);
 /// above U+10FFFF, no stray or missing continuation bytes.
 bool is_valid(std::string_view bytes);
 
+/// The length of `bytes` less a character cut off at its end: the first bytes of a
+/// multi-byte sequence that more bytes could still complete. Text that arrives in
+/// pieces can so be checked with `is_valid` as it comes, each character whole.
+std::size_t complete_length(std::string_view bytes);
+
 /// `bytes` as UTF-8 with every maximal ill-formed subsequence replaced by U+FFFD.
 std::string decode_lossy(std::string_view bytes);
 

@@ -61,6 +61,32 @@ TEST(FileIo, DescribesSystemErrors) {
             "cannot create a file in sub: Permission denied (os error 13)");
   EXPECT_EQ(describe(IoError{EROFS, IoError::Kind::directory, "."}),
             "cannot create a file in the current directory: Read-only file system (os error 30)");
+  EXPECT_EQ(describe(IoError{0, IoError::Kind::locked}), "locked by another process");
+  EXPECT_EQ(describe(IoError{0, IoError::Kind::unsafe_link, {}, "tmp/a.cmake"}),
+            "symbolic link tmp/a.cmake not followed: it is in a sticky world-writable directory, and neither the user "
+            "running drux nor the directory's owner owns it");
+}
+
+// The text is checked as it is read, piece by piece: a character split between two
+// pieces is whole, a bad byte anywhere is not.
+TEST(FileIo, ChecksUtf8AcrossThePiecesOfARead) {
+  TempDir dir;
+  using Read = Result<std::string, IoError>;
+  for (std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    // Every offset of the character against the 64 KiB pieces of a read.
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      SCOPED_TRACE(::testing::Message() << character.size() << "-byte character, shifted by " << shift);
+      std::string text(shift, 'x');
+      while (text.size() < 200000) text += character;
+      put(dir.file("good"), text);
+      EXPECT_EQ(read_text_file(dir.file("good")), Read(text));
+      put(dir.file("bad"), text + "\xFF");
+      EXPECT_EQ(read_text_file(dir.file("bad")), Read(Unexpected(IoError{0, IoError::Kind::invalid_utf8})));
+      // Cut off at the end.
+      put(dir.file("cut"), text + character.substr(0, character.size() - 1));
+      EXPECT_EQ(read_text_file(dir.file("cut")), Read(Unexpected(IoError{0, IoError::Kind::invalid_utf8})));
+    }
+  }
 }
 
 TEST(FileIo, RefusesFilesAboveTheSizeLimit) {

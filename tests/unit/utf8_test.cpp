@@ -126,6 +126,34 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalIllFormedSubpart) {
   }
 }
 
+TEST(Utf8, CompleteLengthLeavesOutOnlyACharacterThatMoreBytesCouldFinish) {
+  struct Case {
+    int line;
+    std::string bytes;
+    std::size_t complete;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {__LINE__, "", 0},
+      {__LINE__, "abc", 3},
+      {__LINE__, "a\xC3", 1},
+      {__LINE__, "a\xC3\xA9", 3},
+      {__LINE__, "a\xE2\x82", 1},
+      {__LINE__, "a\xE2\x82\xAC", 4},
+      {__LINE__, "\xF0\x9F\x98", 0},
+      {__LINE__, "\xF0\x9F\x98\x80", 4},
+      // Ill-formed bytes are left in, for `is_valid` to refuse.
+      {__LINE__, "a\x80\x80\x80\x80", 5},
+      {__LINE__, "a\xFF", 2},
+      {__LINE__, "\xC3\xA9\xA9", 3},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case at line " << c.line);
+    EXPECT_EQ(complete_length(c.bytes), c.complete);
+  }
+}
+
 TEST(Utf8, WhiteSpaceIsTheUnicodeWhiteSpaceProperty) {
   const char32_t white_space[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,
                                   0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
