@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -589,6 +590,158 @@ TEST(Ownership, AFileOfAnotherOwnerStaysTheirs) {
     EXPECT_EQ(status_of(file).st_mode & 07777, 0666u);
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
   }
+}
+
+/// True when one of the temporary files in `dir` holds exactly `text`.
+bool a_temporary_file_holds(const fs::path& dir, const std::string& text) {
+  for (const std::string& name : temporary_files(dir))
+    if (read_file(dir / name) == text) return true;
+  return false;
+}
+
+// SIGKILL cannot be held back: a hard-linked file killed halfway through its write
+// where it stands may be torn, but then its whole old text stands beside it.
+TEST(KilledWriteInPlace, LeavesTheOldTextBesideATornFile) {
+  constexpr int kRuns = 12;
+  constexpr int kCommands = 700000;  // about 14 MB, written in a few milliseconds
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  int torn = 0;
+  for (int run_number = 0; run_number < kRuns; ++run_number) {
+    SCOPED_TRACE("run " + std::to_string(run_number));
+    ScratchDir dir;
+    write_file(dir / "big.cmake", old_text);
+    ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
+    age(dir / "big.cmake");
+    struct stat before = status_of(dir / "big.cmake");
+
+    DruxRun run({"format", "-i", "big.cmake"}, dir.path);
+    ASSERT_TRUE(wait_until(run, [&] { return !same_status(status_of(dir / "big.cmake"), before); }))
+        << "the run ended before it was seen writing";
+    ::kill(run.pid(), SIGKILL);
+    Finished result = run.wait();
+    EXPECT_EQ(result.signal, SIGKILL);
+
+    std::string text = read_file(dir / "big.cmake");
+    if (text == old_text || text == new_text) continue;
+    ++torn;
+    EXPECT_TRUE(a_temporary_file_holds(dir.path, old_text))
+        << "big.cmake is torn (" << text.size() << " bytes) and its old text is nowhere";
+    EXPECT_EQ(status_of(dir / "big.cmake").st_ino, status_of(dir / "twin.cmake").st_ino);
+  }
+  std::cout << torn << " of " << kRuns << " kills tore the file\n";
+}
+
+// A process that appends to a file without taking a lock, while drux reserves the
+// room for the file's new text, keeps its line: either drux finds the file changed
+// and leaves it alone, or the line came before drux read the file.
+TEST(AppendDuringWriteInPlace, TheAppendedLineIsNeverLost) {
+  constexpr int kRuns = 10;
+  // Each block grows when formatted, so that room is reserved before the write.
+  std::string old_text;
+  while (old_text.size() < 20000000) old_text += "if(A)\nset(X 1)\nendif()\n";
+  const std::string line = "set(Z   z)\n";
+  for (int run_number = 0; run_number < kRuns; ++run_number) {
+    SCOPED_TRACE("run " + std::to_string(run_number));
+    ScratchDir dir;
+    write_file(dir / "big.cmake", old_text);
+    ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
+    age(dir / "big.cmake");
+    blkcnt_t blocks = status_of(dir / "big.cmake").st_blocks;
+    int appender = ::open((dir / "big.cmake").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(appender, 0);
+
+    DruxRun run({"format", "-i", "big.cmake"}, dir.path);
+    // The reservation shows as blocks beyond the old end.
+    bool caught = wait_until(run, [&] { return status_of(dir / "big.cmake").st_blocks > blocks; });
+    write_and_close(appender, line);
+    ASSERT_TRUE(caught) << "the run ended before it reserved room";
+    Finished result = run.wait();
+
+    EXPECT_FALSE(result.timed_out);
+    std::string text = read_file(dir / "big.cmake");
+    if (result.status == 0) {
+      EXPECT_NE(text.find("set(Z"), std::string::npos) << "the appended line is lost, status 0";
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "big.cmake: changed while being formatted\n");
+      EXPECT_TRUE(text == old_text + line) << "big.cmake holds " << text.size() << " bytes";
+    }
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+/// A file capability in its extended-attribute form: cap_net_raw, permitted and
+/// effective.
+std::string net_raw_capability() {
+  const std::uint32_t words[] = {0x02000001u, 1u << 13, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+// Writing a file makes the kernel clear its set-id bits and its file capabilities;
+// the rewrite gives them back, whether a new file replaces it or it is written
+// where it stands.
+TEST(SetIdAndCapabilities, AreKeptByTheRewrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user and setting capabilities need root";
+  ScratchDir bin("/tmp");
+  std::string binary = binary_for_nobody(bin);
+  for (bool hard_linked : {false, true}) {
+    SCOPED_TRACE(hard_linked ? "hard-linked" : "single name");
+    ScratchDir dir("/tmp");
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    fs::path file = dir / "a.cmake";
+
+    // The set-id bits of a file whose owner runs drux.
+    write_file(file, "set(A   b)\n");
+    if (hard_linked) {
+      ASSERT_EQ(::link(file.c_str(), (dir / "twin.cmake").c_str()), 0);
+    }
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 06755), 0);
+    DruxRun as_owner({"format", "-i", "a.cmake"}, dir.path, {.as_nobody = true, .binary = binary});
+    Finished owned = as_owner.wait();
+    EXPECT_EQ(owned.status, 0) << owned.err;
+    EXPECT_EQ(read_file(file), "set(A b)\n");
+    EXPECT_EQ(status_of(file).st_mode & 07777, 06755u);
+    EXPECT_EQ(status_of(file).st_uid, kNobody);
+
+    // A file capability, which only root may set.
+    write_file(file, "set(B   c)\n");
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
+    const std::string capability = net_raw_capability();
+    if (::setxattr(file.c_str(), "security.capability", capability.data(), capability.size(), 0) != 0)
+      GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+    std::optional<std::string> set = attribute(file, "security.capability");
+    DruxRun as_root({"format", "-i", "a.cmake"}, dir.path);
+    Finished rooted = as_root.wait();
+    EXPECT_EQ(rooted.status, 0) << rooted.err;
+    EXPECT_EQ(read_file(file), "set(B c)\n");
+    EXPECT_EQ(attribute(file, "security.capability"), set);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A file bind-mounted over another, as containers mount single files, cannot be
+// replaced by a rename; it is written where it stands.
+TEST(BindMount, AFileMountedOverAnotherIsWrittenWhereItStands) {
+  if (::geteuid() != 0) GTEST_SKIP() << "bind-mounting a file needs root";
+  ScratchDir dir;
+  write_file(dir / "source.cmake", "set(A   b)\n");
+  write_file(dir / "a.cmake", "placeholder\n");
+  if (::mount((dir / "source.cmake").c_str(), (dir / "a.cmake").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+
+  DruxRun run({"format", "-i", "a.cmake"}, dir.path);
+  Finished result = run.wait();
+  std::string mounted = read_file(dir / "a.cmake");
+  ::umount2((dir / "a.cmake").c_str(), MNT_DETACH);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(mounted, "set(A b)\n");
+  EXPECT_EQ(read_file(dir / "source.cmake"), "set(A b)\n");
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
 }
 
 }  // namespace
