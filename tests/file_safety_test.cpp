@@ -744,4 +744,71 @@ TEST(BindMount, AFileMountedOverAnotherIsWrittenWhereItStands) {
   EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
 }
 
+/// `count` files "f<i>.cmake" in `dir`, each `text`; returns the arguments of a
+/// `format -i` run over them.
+std::vector<std::string> many_files(const ScratchDir& dir, int count, const std::string& text) {
+  std::vector<std::string> args = {"format", "-i"};
+  for (int i = 0; i < count; ++i) {
+    std::string name = "f" + std::to_string(i) + ".cmake";
+    write_file(dir / name, text);
+    args.push_back(name);
+  }
+  return args;
+}
+
+// Many files are written into their temporary files first and renamed together
+// later. A signal that ends the run meanwhile removes every one of them, and every
+// file is its old text or its whole new text.
+TEST(ManyFiles, AnEndingSignalRemovesEveryPendingTemporaryFile) {
+  constexpr int kFiles = 60;
+  constexpr int kCommands = 15000;  // about a quarter of a megabyte a file
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+    ScratchDir dir;
+    DruxRun run(many_files(dir, kFiles, old_text), dir.path);
+    ASSERT_TRUE(wait_until(run, [&] { return temporary_files(dir.path).size() >= 10; }))
+        << "the run ended before ten temporary files were seen";
+    ::kill(run.pid(), signal_number);
+    Finished result = run.wait();
+
+    EXPECT_EQ(result.signal, signal_number) << "exit status " << result.status << ", stderr: " << result.err;
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "f" + std::to_string(i) + ".cmake";
+      std::string text = read_file(dir / name);
+      EXPECT_TRUE(text == old_text || text == new_text) << name << " is torn: " << text.size() << " bytes";
+    }
+  }
+}
+
+// A file edited after its new text went into a temporary file, and before the
+// files are renamed together, keeps the edit; the others are written.
+TEST(ManyFiles, AFileEditedWhileItsNewTextWaitsIsKept) {
+  constexpr int kFiles = 60;
+  constexpr int kCommands = 15000;
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  const std::string edit = "set(B   c)\n";
+  ScratchDir dir;
+  std::vector<std::string> args = many_files(dir, kFiles, old_text);
+  DruxRun run(args, dir.path);
+  // Two temporary files: the first file's new text waits for the rest.
+  ASSERT_TRUE(wait_until(run, [&] { return temporary_files(dir.path).size() >= 2; }))
+      << "the run ended before two temporary files were seen";
+  write_file(dir / "f0.cmake", edit);
+  Finished result = run.wait();
+
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "f0.cmake: changed while being formatted\n");
+  EXPECT_EQ(read_file(dir / "f0.cmake"), edit);
+  for (int i = 1; i < kFiles; ++i) {
+    std::string name = "f" + std::to_string(i) + ".cmake";
+    EXPECT_TRUE(read_file(dir / name) == new_text) << name << " was not written";
+  }
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -168,6 +168,10 @@ class RewriteBatch {
   struct Pending;
 
  private:
+  /// Takes every new text of the batch to the disk; a file whose text did not get
+  /// there gets its failure as its result.
+  void flush_new_files();
+
   std::vector<std::unique_ptr<Pending>> pending_;
   std::size_t capacity_;
 };

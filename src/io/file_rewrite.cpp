@@ -6,11 +6,13 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -466,8 +468,6 @@ Result<bool, IoError> write_new_file(RewriteBatch::Pending& pending, const struc
   } else if (::fchmod(fd, default_file_mode()) != 0) {
     return Unexpected(IoError{errno});
   }
-  // The data starts for the disk now; the commit waits for all of a batch at once.
-  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   pending.temporary = std::move(temporary);
   return true;
 }
@@ -564,6 +564,19 @@ Outcome finish(RewriteBatch::Pending& pending) {
   return posix::identity_of(written);
 }
 
+/// True when `syncfs` reports a failed write of any file of the file system since
+/// the descriptor it is given was opened, as Linux does from 5.8 on. Before, it
+/// reported nothing, and only a flush of each file tells.
+bool syncfs_reports_errors() {
+  static const bool reports = [] {
+    utsname names{};
+    unsigned major = 0, minor = 0;
+    if (::uname(&names) != 0 || std::sscanf(names.release, "%u.%u", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 8);
+  }();
+  return reports;
+}
+
 /// How many files a batch keeps pending: each holds two descriptors open (the old
 /// file and the new one), and the rest of the run needs some too.
 std::size_t batch_capacity() {
@@ -593,14 +606,38 @@ void RewriteBatch::add(const std::string& path, const FileIdentity& read_as, std
 
 bool RewriteBatch::full() const { return pending_.size() >= capacity_; }
 
-std::vector<Result<FileIdentity, IoError>> RewriteBatch::commit() {
-  // Every new text reaches the disk before any old file goes; their writing began
-  // when they were added, so these flushes mostly wait together.
+void RewriteBatch::flush_new_files() {
+  // One flush of each file system takes every new text of the batch to the disk at
+  // once. It goes through the first new file made there, opened before any other
+  // was written, so that it reports a failed write of any of them.
+  std::vector<std::pair<dev_t, int>> file_systems;
   for (auto& pending : pending_) {
-    if (pending->result || ::fsync(pending->temporary->fd()) == 0) continue;
+    if (pending->result) continue;
+    struct stat info {};
+    if (::fstat(pending->temporary->fd(), &info) != 0) continue;
+    auto same = [&info](const auto& file_system) { return file_system.first == info.st_dev; };
+    if (std::none_of(file_systems.begin(), file_systems.end(), same))
+      file_systems.emplace_back(info.st_dev, pending->temporary->fd());
+  }
+  std::vector<dev_t> failed;
+  for (const auto& [device, fd] : file_systems)
+    if (!syncfs_reports_errors() || ::syncfs(fd) != 0) failed.push_back(device);
+  if (failed.empty()) return;
+  // Each file's own flush tells which of them failed, if any did.
+  for (auto& pending : pending_) {
+    if (pending->result) continue;
+    struct stat info {};
+    if (::fstat(pending->temporary->fd(), &info) == 0 &&
+        std::find(failed.begin(), failed.end(), info.st_dev) == failed.end())
+      continue;
+    if (::fsync(pending->temporary->fd()) == 0) continue;
     pending->result = Outcome(Unexpected(IoError{errno}));
     pending->temporary.reset();
   }
+}
+
+std::vector<Result<FileIdentity, IoError>> RewriteBatch::commit() {
+  flush_new_files();
   std::vector<std::string> directories;
   for (auto& pending : pending_) {
     if (pending->result) continue;
