@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Times `drux format -i` over many files that formatting changes, on the disk that
 # holds the build folder, against `drux format` of the same files to standard
-# output, and against one flush of that many written files (`sync -f` after copying
-# the formatted files, the copy not timed). Every -i run gets a fresh copy of the unformatted files,
-# flushed before the clock starts. Prints the best wall time of five runs of each
-# and the ratios: -i against standard output, and -i less one flush against
-# standard output.
+# output. For scale it also times one flush of that many written files (`sync -f`
+# after copying the formatted files, the copy not timed), and the renames alone:
+# the formatted files moved over the old ones by `mv`, then one flush, which is the
+# least any replacement by renames costs (the file system frees the old files).
+# Every run gets a fresh copy of the unformatted files, flushed before the clock
+# starts. Prints the best wall time of five runs of each, and the ratios to
+# formatting to standard output.
 #
 #   bash bench/in_place_many.sh [path/to/drux] [files]   (default: build/release/drux, 1000)
 set -euo pipefail
@@ -73,11 +75,29 @@ for _ in 1 2 3 4 5; do
   if [ "$flush_ns" -eq 0 ] || [ $((end - start)) -lt "$flush_ns" ]; then flush_ns=$((end - start)); fi
 done
 
-awk -v n="$count" -v o="$stdout_ns" -v i="$in_place_ns" -v f="$flush_ns" 'BEGIN {
+# The least that replacing the files by renames costs, without drux: the formatted
+# files, copied and flushed beforehand, renamed over the old ones by one mv a
+# directory, then one flush. The old files' space is freed as they go.
+floor_ns=0
+for _ in 1 2 3 4 5; do
+  rm -rf staged fresh && cp -r run staged && cp -r source fresh && sync -f .
+  start=$(now)
+  for dir in staged/*/; do
+    name=$(basename "$dir")
+    mv -f "$dir"* "fresh/$name/"
+  done
+  sync -f .
+  end=$(now)
+  if [ "$floor_ns" -eq 0 ] || [ $((end - start)) -lt "$floor_ns" ]; then floor_ns=$((end - start)); fi
+done
+
+awk -v n="$count" -v o="$stdout_ns" -v i="$in_place_ns" -v f="$flush_ns" -v r="$floor_ns" 'BEGIN {
   printf "%d changed files\n", n
   printf "format to stdout   %8.3f s\n", o / 1e9
   printf "format -i          %8.3f s\n", i / 1e9
   printf "one flush          %8.3f s  (sync -f after copying the formatted files)\n", f / 1e9
-  printf "-i / stdout                %6.2f\n", i / o
-  printf "(-i - one flush) / stdout  %6.2f\n", (i - f) / o
+  printf "renames alone      %8.3f s  (mv of flushed formatted files over the old ones, sync -f)\n", r / 1e9
+  printf "-i / stdout                      %6.2f\n", i / o
+  printf "(-i - one flush) / stdout        %6.2f\n", (i - f) / o
+  printf "(-i - renames alone) / stdout    %6.2f\n", (i - r) / o
 }'
