@@ -811,4 +811,52 @@ TEST(ManyFiles, AFileEditedWhileItsNewTextWaitsIsKept) {
   EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
 }
 
+/// True when `run` ends within `limit`; its status is left to collect.
+bool ends_within(const DruxRun& run, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Two runs over the same files in opposite orders: neither holds a file locked
+// while it waits for another, so neither waits for the other without end. The
+// second file takes much longer to format than the first, so that each run would
+// hold its first file when it comes to its second. Each file ends formatted; a run
+// that finds a file already replaced by the other says so.
+TEST(ManyFiles, TwoRunsInOppositeOrdersDoNotWaitForEachOther) {
+  constexpr int kSmall = 60000;
+  constexpr int kLarge = 800000;
+  for (int run_number = 0; run_number < 3; ++run_number) {
+    SCOPED_TRACE("run " + std::to_string(run_number));
+    ScratchDir dir;
+    write_file(dir / "a.cmake", unformatted_sets(kSmall));
+    write_file(dir / "b.cmake", unformatted_sets(kLarge));
+    DruxRun forward({"format", "-i", "a.cmake", "b.cmake"}, dir.path);
+    DruxRun backward({"format", "-i", "b.cmake", "a.cmake"}, dir.path);
+    bool ended = ends_within(forward, std::chrono::seconds(60)) && ends_within(backward, std::chrono::seconds(10));
+    if (!ended) {
+      ::kill(forward.pid(), SIGKILL);
+      ::kill(backward.pid(), SIGKILL);
+    }
+    Finished results[] = {forward.wait(), backward.wait()};
+    ASSERT_TRUE(ended) << "the two runs wait for each other";
+    for (const Finished& result : results) {
+      std::istringstream lines(result.err);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line == "a.cmake: changed while being formatted" ||
+                    line == "b.cmake: changed while being formatted")
+            << line;
+      EXPECT_EQ(result.status, result.err.empty() ? 0 : 1);
+    }
+    EXPECT_TRUE(read_file(dir / "a.cmake") == formatted_sets(kSmall));
+    EXPECT_TRUE(read_file(dir / "b.cmake") == formatted_sets(kLarge));
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
 }  // namespace

@@ -143,8 +143,10 @@ inline constexpr std::size_t kRewriteBatchFiles = 256;
 /// temporary file and starts its flush, `commit` waits for all of them, then checks
 /// and renames each file, then flushes each directory once. A file written where it
 /// stands is written at once, when it is added. Until the commit, an added file
-/// stays locked and as it was, and a signal handler can remove every temporary file
-/// (`remove_unfinished_temporary_files`).
+/// stays as it was, and a signal handler can remove every temporary file
+/// (`remove_unfinished_temporary_files`). The exclusive lock of each file is taken
+/// for its check and rename, one file at a time, so that two runs over the same
+/// files never wait for each other.
 class RewriteBatch {
  public:
   RewriteBatch();

@@ -444,7 +444,7 @@ struct RewriteBatch::Pending {
   FileIdentity read_as;
   /// The path that links lead to.
   std::string target;
-  /// The old file, open and locked until the commit; -1 where no file stands yet.
+  /// The old file, open until the commit; -1 where no file stands yet.
   int old_fd = -1;
   std::unique_ptr<TemporaryFile> temporary;
   bool renamed = false;
@@ -453,9 +453,15 @@ struct RewriteBatch::Pending {
 
 namespace {
 
+/// Takes the exclusive lock on the old file `fd`, held until its write is done (the
+/// descriptor closed): a second drux run that writes the file waits, then finds it
+/// changed, and a drux run that reads it sees it whole. A run holds one such lock at
+/// a time, so that two runs never wait for each other.
+void lock_for_write(int fd) { posix::lock_file(fd, LOCK_EX); }
+
 /// Writes `text` into a new temporary file beside `pending.target`, with the
-/// owner, mode and attributes of the old file (`old`) when there is one, and starts
-/// its flush. False when the old file is to be written where it stands instead.
+/// owner, mode and attributes of the old file (`old`) when there is one. False when
+/// the old file is to be written where it stands instead.
 Result<bool, IoError> write_new_file(RewriteBatch::Pending& pending, const struct stat& old, std::string_view text) {
   std::string directory = directory_of(pending.target);
   auto temporary = std::make_unique<TemporaryFile>(directory, TemporaryFile::Cleanup::by_signal_handler);
@@ -503,9 +509,6 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, const std::string
   if (::fstat(fd, &old) != 0) return Outcome(Unexpected(IoError{errno}));
   if (!S_ISREG(old.st_mode)) return Outcome(Unexpected(IoError{0, IoError::Kind::not_regular_file}));
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // Held to the end of the write: a second drux run waits, then finds the file changed.
-  posix::lock_file(fd, LOCK_EX);
-  if (::fstat(fd, &old) != 0) return Outcome(Unexpected(IoError{errno}));
   if (!read_as.exists || !still_the_file_read(fd, target.path, read_as)) return changed_error();
 
   // A file with other names is shared: renaming a new file over one name would
@@ -515,6 +518,7 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, const std::string
     if (!made) return Outcome(Unexpected(std::move(made).error()));
     if (*made) return std::nullopt;
   }
+  lock_for_write(fd);
   return write_where_it_stands(fd, target.path, read_as, text);
 }
 
@@ -544,6 +548,7 @@ std::optional<std::string> read_back(int fd, int& error) {
 /// written where it stands instead.
 Outcome finish(RewriteBatch::Pending& pending) {
   TemporaryFile& temporary = *pending.temporary;
+  if (pending.old_fd >= 0) lock_for_write(pending.old_fd);
   // The last look before the old file goes: an edit made meanwhile must survive.
   struct stat now {};
   bool unchanged = pending.old_fd >= 0 ? still_the_file_read(pending.old_fd, pending.target, pending.read_as)
@@ -642,6 +647,8 @@ std::vector<Result<FileIdentity, IoError>> RewriteBatch::commit() {
   for (auto& pending : pending_) {
     if (pending->result) continue;
     pending->result = finish(*pending);
+    // Lets go of the lock before the next file's is taken.
+    if (pending->old_fd >= 0) ::close(std::exchange(pending->old_fd, -1));
     if (pending->renamed) directories.push_back(directory_of(pending->target));
   }
   // The renames reach the disk with their directories, each flushed once.
