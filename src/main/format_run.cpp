@@ -107,10 +107,12 @@ class InPlaceWrites {
   InPlaceWrites& operator=(const InPlaceWrites&) = delete;
 
   /// Adds FILE `path`, read by the scan phase as `read_as`, formatted from `from`
-  /// to `formatted`, with its `--no-scan` report. False when the messages of the
-  /// FILEs committed meanwhile reported a failure.
+  /// to `formatted`, with its `--no-scan` report. False when the messages printed
+  /// meanwhile (of this FILE or of the FILEs committed) reported a failure.
   bool add(const std::string& path, const FileIdentity& read_as, const FileIdentity& from, std::string formatted,
            bool changed, std::string report) {
+    // With nothing waiting before it, a FILE that needs no write reports at once.
+    if (!changed && files_.empty()) return report_file(path, report, nullptr);
     File file{path, read_as, std::move(report), changed, std::nullopt};
     if (changed) {
       batch_.add(path, from, formatted);
