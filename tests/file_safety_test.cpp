@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -880,5 +881,273 @@ TEST(EndlessStream, BadBytesFailTheReadAtOnce) {
     EXPECT_EQ(result.status, std::string(command) == "scan" ? 0 : 1);
   }
 }
+
+/// True when one of the temporary files in `dir` holds exactly `text`.
+bool a_temporary_file_holds(const fs::path& dir, const std::string& text) {
+  for (const std::string& name : temporary_files(dir))
+    if (read_file(dir / name) == text) return true;
+  return false;
+}
+
+// SIGKILL cannot be held back: a hard-linked file killed halfway through its write
+// where it stands may be torn, but then its whole old text stands beside it.
+TEST(KilledWriteInPlace, LeavesTheOldTextBesideATornFile) {
+  constexpr int kRuns = 12;
+  constexpr int kCommands = 700000;  // about 14 MB, written in a few milliseconds
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  int torn = 0;
+  for (int run_number = 0; run_number < kRuns; ++run_number) {
+    SCOPED_TRACE("run " + std::to_string(run_number));
+    ScratchDir dir;
+    write_file(dir / "big.cmake", old_text);
+    ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
+    age(dir / "big.cmake");
+    struct stat before = status_of(dir / "big.cmake");
+
+    DruxRun run({"format", "-i", "big.cmake"}, dir.path);
+    ASSERT_TRUE(wait_until(run, [&] { return !same_status(status_of(dir / "big.cmake"), before); }))
+        << "the run ended before it was seen writing";
+    ::kill(run.pid(), SIGKILL);
+    Finished result = run.wait();
+    EXPECT_EQ(result.signal, SIGKILL);
+
+    std::string text = read_file(dir / "big.cmake");
+    if (text == old_text || text == new_text) continue;
+    ++torn;
+    EXPECT_TRUE(a_temporary_file_holds(dir.path, old_text))
+        << "big.cmake is torn (" << text.size() << " bytes) and its old text is nowhere";
+    EXPECT_EQ(status_of(dir / "big.cmake").st_ino, status_of(dir / "twin.cmake").st_ino);
+  }
+  std::cout << torn << " of " << kRuns << " kills tore the file\n";
+}
+
+// A process that appends to a file without taking a lock, while drux reserves the
+// room for the file's new text, keeps its line: either drux finds the file changed
+// and leaves it alone, or the line came before drux read the file.
+TEST(AppendDuringWriteInPlace, TheAppendedLineIsNeverLost) {
+  constexpr int kRuns = 10;
+  // Each block grows when formatted, so that room is reserved before the write.
+  std::string old_text;
+  while (old_text.size() < 20000000) old_text += "if(A)\nset(X 1)\nendif()\n";
+  const std::string line = "set(Z   z)\n";
+  for (int run_number = 0; run_number < kRuns; ++run_number) {
+    SCOPED_TRACE("run " + std::to_string(run_number));
+    ScratchDir dir;
+    write_file(dir / "big.cmake", old_text);
+    ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
+    age(dir / "big.cmake");
+    blkcnt_t blocks = status_of(dir / "big.cmake").st_blocks;
+    int appender = ::open((dir / "big.cmake").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(appender, 0);
+
+    DruxRun run({"format", "-i", "big.cmake"}, dir.path);
+    // The reservation shows as blocks beyond the old end.
+    bool caught = wait_until(run, [&] { return status_of(dir / "big.cmake").st_blocks > blocks; });
+    write_and_close(appender, line);
+    ASSERT_TRUE(caught) << "the run ended before it reserved room";
+    Finished result = run.wait();
+
+    EXPECT_FALSE(result.timed_out);
+    std::string text = read_file(dir / "big.cmake");
+    if (result.status == 0) {
+      EXPECT_NE(text.find("set(Z"), std::string::npos) << "the appended line is lost, status 0";
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "big.cmake: changed while being formatted\n");
+      EXPECT_TRUE(text == old_text + line) << "big.cmake holds " << text.size() << " bytes";
+    }
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+/// A file capability in its extended-attribute form: cap_net_raw, permitted and
+/// effective.
+std::string net_raw_capability() {
+  const std::uint32_t words[] = {0x02000001u, 1u << 13, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+// Writing a file makes the kernel clear its set-id bits and its file capabilities;
+// the rewrite gives them back, whether a new file replaces it or it is written
+// where it stands.
+TEST(SetIdAndCapabilities, AreKeptByTheRewrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user and setting capabilities need root";
+  ScratchDir bin("/tmp");
+  std::string binary = binary_for_nobody(bin);
+  for (bool hard_linked : {false, true}) {
+    SCOPED_TRACE(hard_linked ? "hard-linked" : "single name");
+    ScratchDir dir("/tmp");
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    fs::path file = dir / "a.cmake";
+
+    // The set-id bits of a file whose owner runs drux.
+    write_file(file, "set(A   b)\n");
+    if (hard_linked) {
+      ASSERT_EQ(::link(file.c_str(), (dir / "twin.cmake").c_str()), 0);
+    }
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 06755), 0);
+    DruxRun as_owner({"format", "-i", "a.cmake"}, dir.path, {.as_nobody = true, .binary = binary});
+    Finished owned = as_owner.wait();
+    EXPECT_EQ(owned.status, 0) << owned.err;
+    EXPECT_EQ(read_file(file), "set(A b)\n");
+    EXPECT_EQ(status_of(file).st_mode & 07777, 06755u);
+    EXPECT_EQ(status_of(file).st_uid, kNobody);
+
+    // A file capability, which only root may set.
+    write_file(file, "set(B   c)\n");
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
+    const std::string capability = net_raw_capability();
+    if (::setxattr(file.c_str(), "security.capability", capability.data(), capability.size(), 0) != 0)
+      GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+    std::optional<std::string> set = attribute(file, "security.capability");
+    DruxRun as_root({"format", "-i", "a.cmake"}, dir.path);
+    Finished rooted = as_root.wait();
+    EXPECT_EQ(rooted.status, 0) << rooted.err;
+    EXPECT_EQ(read_file(file), "set(B c)\n");
+    EXPECT_EQ(attribute(file, "security.capability"), set);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A file bind-mounted over another, as containers mount single files, cannot be
+// replaced by a rename; it is written where it stands.
+TEST(BindMount, AFileMountedOverAnotherIsWrittenWhereItStands) {
+  if (::geteuid() != 0) GTEST_SKIP() << "bind-mounting a file needs root";
+  ScratchDir dir;
+  write_file(dir / "source.cmake", "set(A   b)\n");
+  write_file(dir / "a.cmake", "placeholder\n");
+  if (::mount((dir / "source.cmake").c_str(), (dir / "a.cmake").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+
+  DruxRun run({"format", "-i", "a.cmake"}, dir.path);
+  Finished result = run.wait();
+  std::string mounted = read_file(dir / "a.cmake");
+  ::umount2((dir / "a.cmake").c_str(), MNT_DETACH);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(mounted, "set(A b)\n");
+  EXPECT_EQ(read_file(dir / "source.cmake"), "set(A b)\n");
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+/// `count` files "f<i>.cmake" in `dir`, each `text`; returns the arguments of a
+/// `format -i` run over them.
+std::vector<std::string> many_files(const ScratchDir& dir, int count, const std::string& text) {
+  std::vector<std::string> args = {"format", "-i"};
+  for (int i = 0; i < count; ++i) {
+    std::string name = "f" + std::to_string(i) + ".cmake";
+    write_file(dir / name, text);
+    args.push_back(name);
+  }
+  return args;
+}
+
+// Many files are written into their temporary files first and renamed together
+// later. A signal that ends the run meanwhile removes every one of them, and every
+// file is its old text or its whole new text.
+TEST(ManyFiles, AnEndingSignalRemovesEveryPendingTemporaryFile) {
+  constexpr int kFiles = 60;
+  constexpr int kCommands = 15000;  // about a quarter of a megabyte a file
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+    ScratchDir dir;
+    DruxRun run(many_files(dir, kFiles, old_text), dir.path);
+    ASSERT_TRUE(wait_until(run, [&] { return temporary_files(dir.path).size() >= 10; }))
+        << "the run ended before ten temporary files were seen";
+    ::kill(run.pid(), signal_number);
+    Finished result = run.wait();
+
+    EXPECT_EQ(result.signal, signal_number) << "exit status " << result.status << ", stderr: " << result.err;
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "f" + std::to_string(i) + ".cmake";
+      std::string text = read_file(dir / name);
+      EXPECT_TRUE(text == old_text || text == new_text) << name << " is torn: " << text.size() << " bytes";
+    }
+  }
+}
+
+// A file edited after its new text went into a temporary file, and before the
+// files are renamed together, keeps the edit; the others are written.
+TEST(ManyFiles, AFileEditedWhileItsNewTextWaitsIsKept) {
+  constexpr int kFiles = 60;
+  constexpr int kCommands = 15000;
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  const std::string edit = "set(B   c)\n";
+  ScratchDir dir;
+  std::vector<std::string> args = many_files(dir, kFiles, old_text);
+  DruxRun run(args, dir.path);
+  // Two temporary files: the first file's new text waits for the rest.
+  ASSERT_TRUE(wait_until(run, [&] { return temporary_files(dir.path).size() >= 2; }))
+      << "the run ended before two temporary files were seen";
+  write_file(dir / "f0.cmake", edit);
+  Finished result = run.wait();
+
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "f0.cmake: changed while being formatted\n");
+  EXPECT_EQ(read_file(dir / "f0.cmake"), edit);
+  for (int i = 1; i < kFiles; ++i) {
+    std::string name = "f" + std::to_string(i) + ".cmake";
+    EXPECT_TRUE(read_file(dir / name) == new_text) << name << " was not written";
+  }
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+/// True when `run` ends within `limit`; its status is left to collect.
+bool ends_within(const DruxRun& run, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(run.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Two runs over the same files in opposite orders: neither holds a file locked
+// while it waits for another, so neither waits for the other without end. The
+// second file takes much longer to format than the first, so that each run would
+// hold its first file when it comes to its second. Each file ends formatted; a run
+// that finds a file already replaced by the other says so.
+TEST(ManyFiles, TwoRunsInOppositeOrdersDoNotWaitForEachOther) {
+  constexpr int kSmall = 60000;
+  constexpr int kLarge = 800000;
+  for (int run_number = 0; run_number < 3; ++run_number) {
+    SCOPED_TRACE("run " + std::to_string(run_number));
+    ScratchDir dir;
+    write_file(dir / "a.cmake", unformatted_sets(kSmall));
+    write_file(dir / "b.cmake", unformatted_sets(kLarge));
+    DruxRun forward({"format", "-i", "a.cmake", "b.cmake"}, dir.path);
+    DruxRun backward({"format", "-i", "b.cmake", "a.cmake"}, dir.path);
+    bool ended = ends_within(forward, std::chrono::seconds(60)) && ends_within(backward, std::chrono::seconds(10));
+    if (!ended) {
+      ::kill(forward.pid(), SIGKILL);
+      ::kill(backward.pid(), SIGKILL);
+    }
+    Finished results[] = {forward.wait(), backward.wait()};
+    ASSERT_TRUE(ended) << "the two runs wait for each other";
+    for (const Finished& result : results) {
+      std::istringstream lines(result.err);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line == "a.cmake: changed while being formatted" ||
+                    line == "b.cmake: changed while being formatted")
+            << line;
+      EXPECT_EQ(result.status, result.err.empty() ? 0 : 1);
+    }
+    EXPECT_TRUE(read_file(dir / "a.cmake") == formatted_sets(kSmall));
+    EXPECT_TRUE(read_file(dir / "b.cmake") == formatted_sets(kLarge));
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
 
 }  // namespace

@@ -2,15 +2,20 @@
 /// The file layer: whole-file reading and the safe replacement of a file, with its
 /// permissions, owner, extended attributes and symbolic links kept. Failures are
 /// values: the caller builds the message from `describe` and decides what happens
-/// next. A file is rewritten only while it is still the file that was read, and no
-/// failure and no signal that ends the process leaves it half written or leaves a
-/// temporary file behind. This module knows nothing of CMake or TOML.
+/// next. A file is rewritten only while it is still the file that was read. No
+/// failure and no signal that drux can catch leaves it half written or leaves a
+/// temporary file behind; after a kill or a power loss, a file is whole, old or new,
+/// or, when it was being written where it stands, its whole old text is in a
+/// temporary file beside it. This module knows nothing of CMake or TOML.
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -147,20 +152,74 @@ Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 ///
 /// The new text goes to a temporary file in the same directory, flushed to disk and
 /// then renamed over the old file, so any failure leaves the old file whole. The new
-/// file keeps the old one's owner, permission bits and extended attributes (ACLs and
-/// security labels among them). Where that cannot be done (a file with several hard
-/// links, an owner or attribute that its user may not set, a directory whose sticky
-/// bit forbids the rename), the file is written where it stands instead: its new
-/// size is reserved first, so that a full disk fails before a byte changes, and
-/// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held until the write is done.
+/// file keeps the old one's owner, permission bits (set-id bits among them) and
+/// extended attributes (ACLs, security labels and file capabilities among them),
+/// all set after its data is written, since a write makes the kernel clear some of
+/// them. Where that cannot be done (a file with several hard links, an owner or
+/// attribute that its user may not set, a directory whose sticky bit forbids the
+/// rename, a file mounted over another), the file is written where it stands
+/// instead: its new size is reserved and its old text saved in a temporary file
+/// beside it, flushed, before a byte changes, and SIGINT, SIGTERM, SIGHUP and
+/// SIGQUIT are held until the write is done. The file is checked once more right
+/// before its first byte changes; the saved copy is removed once the new text is on
+/// disk, so a kill (or a power loss) halfway through the write leaves the whole old
+/// text there. A file whose directory cannot take that copy fails with `directory`,
+/// as a file replaced by a new one does. Set-id bits and file capabilities that the
+/// write cleared are set again where its user may set them.
 ///
 /// Returns the identity of the file as written.
 Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text);
 
-/// Removes the temporary file that `rewrite_file` is filling, if there is one.
-/// Async-signal-safe: a handler of a signal that ends the process calls it, so that
-/// no temporary file outlives the run.
-void remove_unfinished_temporary_file() noexcept;
+/// The most files that a `RewriteBatch` keeps pending at once; fewer when the
+/// process may not open two descriptors for each.
+inline constexpr std::size_t kRewriteBatchFiles = 256;
+
+/// Rewrites many files as `rewrite_file` rewrites one, with the same guarantees,
+/// but flushes them to disk together: `add` writes each new text into its
+/// temporary file and starts its flush, `commit` waits for all of them, then checks
+/// and renames each file, then flushes each directory once. A file written where it
+/// stands is written at once, when it is added. Until the commit, an added file
+/// stays as it was, and a signal handler can remove every temporary file
+/// (`remove_unfinished_temporary_files`). The exclusive lock of each file is taken
+/// for its check and rename, one file at a time, so that two runs over the same
+/// files never wait for each other.
+class RewriteBatch {
+ public:
+  RewriteBatch();
+  RewriteBatch(const RewriteBatch&) = delete;
+  RewriteBatch& operator=(const RewriteBatch&) = delete;
+  /// Removes the temporary files of what was added and not committed; those files
+  /// stay as they were.
+  ~RewriteBatch();
+
+  /// Starts replacing the file at `path`, read as `read_as`, by `text`. Its result
+  /// comes with the next `commit`, in the order the files were added.
+  void add(const std::string& path, const FileIdentity& read_as, std::string_view text);
+  /// True when no file may be added before the next `commit`.
+  bool full() const;
+  /// Finishes every file added since the last commit; returns the result of each,
+  /// in the order they were added: the identity of the file as written, or why it
+  /// was not.
+  std::vector<Result<FileIdentity, IoError>> commit();
+
+  /// One file added and not yet committed; defined by the implementation.
+  struct Pending;
+
+ private:
+  /// Takes every new text of the batch to the disk; a file whose text did not get
+  /// there gets its failure as its result.
+  void flush_new_files();
+
+  std::vector<std::unique_ptr<Pending>> pending_;
+  std::size_t capacity_;
+};
+
+/// Removes the temporary files that rewrites are filling and that no rename has
+/// taken yet, if there are any. Async-signal-safe: a handler of a signal that ends
+/// the process calls it, so that no temporary file outlives the run. The old text
+/// saved beside a file being written where it stands is left: the ending signals
+/// wait until that write is done.
+void remove_unfinished_temporary_files() noexcept;
 
 /// The signals that end a run and that a write where the file stands holds back.
 inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};

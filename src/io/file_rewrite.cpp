@@ -4,15 +4,20 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/file_io.hpp"
@@ -21,11 +26,15 @@
 namespace drux {
 namespace {
 
-// The temporary file that a rewrite is filling, for a signal handler to remove.
-// Both change only while the ending signals are held, so a handler never sees a
-// name half copied, nor a name that is not (or no longer) drux's own file.
-char g_temporary_path[PATH_MAX];
-volatile sig_atomic_t g_temporary_set = 0;
+// The temporary files that rewrites are filling, for a signal handler to remove:
+// one slot for each file that a batch may keep pending. A slot changes only while
+// the ending signals are held, so a handler never sees a name half copied, nor a
+// name that is not (or no longer) drux's own file.
+struct TemporarySlot {
+  char path[PATH_MAX];
+  volatile sig_atomic_t set;
+};
+TemporarySlot g_temporary_slots[kRewriteBatchFiles];
 
 /// Holds back the ending signals while it lives; one that arrives meanwhile is
 /// delivered when it goes.
@@ -87,9 +96,10 @@ void push_names(std::string_view path, std::vector<std::string>& names) {
 
 /// Walks `path` name by name as the kernel resolves it; nothing when every symbolic
 /// link on the way may be followed, else `unsafe_link` (naming the link as reached
-/// from `path`) for the first that `may_follow` refuses: one that `path` ends in, one of a directory on
-/// the way, or one that another link leads to. Stops where the path leads to
-/// nothing that can be looked at: no link lies beyond, or the write fails there.
+/// from `path`) for the first that `may_follow` refuses: one that `path` ends in,
+/// one of a directory on the way, or one that another link leads to. Stops where
+/// the path leads to nothing that can be looked at: no link lies beyond, or the
+/// write fails there.
 std::optional<IoError> check_links_on_the_way(const std::string& path) {
   // Grows only by names that are no link, so it never holds one: ".." in it is
   // the parent it names.
@@ -124,7 +134,8 @@ std::optional<IoError> check_links_on_the_way(const std::string& path) {
     ssize_t n = ::readlink(next.c_str(), link.data(), link.size());
     if (n < 0) return std::nullopt;
     link.resize(static_cast<std::size_t>(n));
-    if (link.starts_with('/')) reached = "/";
+    // assign(1, '/') rather than = "/": GCC 12 warns of an overlapping copy in the latter.
+    if (link.starts_with('/')) reached.assign(1, '/');
     push_names(link, names);
   }
   return std::nullopt;
@@ -179,37 +190,50 @@ mode_t default_file_mode() {
   return 0666 & ~mask;
 }
 
-/// A new empty file beside the one to replace. It is removed when the object goes,
-/// unless it was renamed over its target; a signal handler removes it meanwhile.
+/// A new empty file beside the one to replace, named `.drux-XXXXXX`. It is removed
+/// when the object goes, unless it was renamed over its target or kept. While a
+/// registered one waits, a signal handler removes it.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& directory) {
+  enum class Cleanup : std::uint8_t { by_signal_handler, never_by_signal };
+
+  TemporaryFile(const std::string& directory, Cleanup cleanup) {
     // A short name of its own, so that a long file name cannot make it too long.
     std::string pattern = directory + "/.drux-XXXXXX";
-    if (pattern.size() >= sizeof g_temporary_path) {
+    if (pattern.size() >= PATH_MAX) {
       error_ = ENAMETOOLONG;
       return;
     }
     HoldSignals hold;
-    std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
+    if (cleanup == Cleanup::by_signal_handler) {
+      for (std::size_t i = 0; i < kRewriteBatchFiles && slot_ == nullptr; ++i)
+        if (!g_temporary_slots[i].set) slot_ = &g_temporary_slots[i];
+      if (slot_ == nullptr) {
+        error_ = EMFILE;
+        return;
+      }
+    }
+    path_ = pattern;
     do {
-      fd_ = ::mkostemp(g_temporary_path, O_CLOEXEC);
+      fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
       error_ = errno;
       return;
     }
-    path_ = g_temporary_path;
-    g_temporary_set = 1;
+    if (slot_ != nullptr) {
+      std::memcpy(slot_->path, path_.c_str(), path_.size() + 1);
+      slot_->set = 1;
+    }
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
     if (fd_ < 0) return;
-    if (!renamed_) {
+    if (!gone_) {
       HoldSignals hold;
       ::unlink(path_.c_str());
-      g_temporary_set = 0;
+      if (slot_ != nullptr) slot_->set = 0;
     }
     ::close(fd_);
   }
@@ -222,16 +246,21 @@ class TemporaryFile {
   int rename_to(const std::string& target) {
     HoldSignals hold;
     if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
-    renamed_ = true;
-    g_temporary_set = 0;
+    gone_ = true;
+    if (slot_ != nullptr) slot_->set = 0;
     return 0;
   }
 
+  /// Leaves the file where it stands when the object goes.
+  void keep() { gone_ = true; }
+
  private:
   std::string path_;
+  TemporarySlot* slot_ = nullptr;
   int fd_ = -1;
   int error_ = 0;
-  bool renamed_ = false;
+  /// Renamed or kept: the object no longer removes the file.
+  bool gone_ = false;
 };
 
 /// The names of the extended attributes of `fd`; nothing when they cannot be
@@ -315,49 +344,71 @@ bool still_the_file_read(int fd, const std::string& path, const FileIdentity& re
 
 Unexpected<IoError> changed_error() { return Unexpected(IoError{0, IoError::Kind::changed}); }
 
-/// What a replacement by a new file left: the identity of the file as written, or
-/// nothing when the replacement gave way and the file is to be written where it
-/// stands instead.
-using Replaced = std::optional<FileIdentity>;
+using Outcome = Result<FileIdentity, IoError>;
 
-/// Replaces `target` by a new file holding `text`. `old_fd` is the open, locked
-/// old file (with its status `old`), or -1 where no file stands yet.
-Result<Replaced, IoError> replace_by_new_file(const std::string& target, int old_fd, const struct stat& old,
-                                              const FileIdentity& read_as, std::string_view text) {
-  std::string directory = directory_of(target);
-  TemporaryFile temporary(directory);
-  if (temporary.error() != 0) return Unexpected(IoError{temporary.error(), IoError::Kind::directory, directory});
-  int fd = temporary.fd();
-  if (old_fd >= 0) {
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) return Unexpected(IoError{errno});
-    // Owner first: a change of owner clears set-id bits and some attributes.
-    // Keeping another user's ownership needs privileges that a normal user lacks.
-    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-      return Replaced();
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return Unexpected(IoError{errno});
-    if (!copy_attributes(old_fd, fd)) return Replaced();
-  } else if (::fchmod(fd, default_file_mode()) != 0) {
-    return Unexpected(IoError{errno});
+/// The old file's extended attributes, names with values, taken before a write
+/// that may make the kernel drop some of them.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+std::optional<Attributes> attributes_of(int fd) {
+  auto names = attribute_names(fd);
+  if (!names) return std::nullopt;
+  Attributes attributes;
+  for (std::string& name : *names) {
+    auto value = attribute_value(fd, name);
+    if (!value) return std::nullopt;
+    attributes.emplace_back(std::move(name), std::move(*value));
   }
-  if (int error = write_all_at(fd, text, 0); error != 0) return Unexpected(IoError{error});
-  if (::fsync(fd) != 0) return Unexpected(IoError{errno});
+  return attributes;
+}
 
-  // The last look before the old file goes: an edit made meanwhile must survive.
+/// Gives the file `fd`, just written, back the mode `old` and the attributes that
+/// the write made the kernel clear (set-id bits, file capabilities). Where its user
+/// may not, the file stays as any write would have left it.
+void restore_after_write(int fd, const struct stat& old, const std::optional<Attributes>& attributes) {
   struct stat now {};
-  bool unchanged = old_fd >= 0 ? still_the_file_read(old_fd, target, read_as) : ::lstat(target.c_str(), &now) != 0;
-  if (!unchanged) return changed_error();
-  if (int error = temporary.rename_to(target); error != 0) {
-    // A directory with the sticky bit lets only a file's owner replace it.
-    if (old_fd >= 0 && error == EPERM) return Replaced();
-    return Unexpected(IoError{error});
+  if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777)) {
+    // Only a file's owner (or root) may set its mode.
   }
-  struct stat written {};
-  if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
-  // The rename itself reaches the disk with the directory.
+  if (!attributes) return;
+  for (const auto& [name, value] : *attributes) {
+    if (attribute_value(fd, name) != value && ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+      // Setting a file capability needs privileges that keeping it does not.
+    }
+  }
+}
+
+/// Copies the first `size` bytes of `from` into the empty file `to`; returns 0 or
+/// the errno of the failure. A file shorter than `size` is copied as it is.
+int copy_contents(int from, int to, std::uint64_t size) {
+  loff_t in = 0, out = 0;
+  while (static_cast<std::uint64_t>(in) < size) {
+    ssize_t n = ::copy_file_range(from, &in, to, &out, size - static_cast<std::uint64_t>(in), 0);
+    if (n > 0) continue;
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    // The kernel or the file system cannot copy by itself: read and write.
+    if (in == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) break;
+    return errno;
+  }
+  std::string buffer(std::size_t{1} << 20, '\0');
+  while (static_cast<std::uint64_t>(in) < size) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - in));
+    ssize_t n = ::pread(from, buffer.data(), want, in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (int error = write_all_at(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), in); error != 0)
+      return error;
+    in += n;
+  }
+  return 0;
+}
+
+/// Flushes the directory `directory`, so that the names made or changed in it last.
+void sync_directory(const std::string& directory) {
   posix::Descriptor directory_fd(posix::open_retrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory_fd.get() >= 0) ::fsync(directory_fd.get());
-  return Replaced(posix::identity_of(written));
 }
 
 /// Makes room for `text` in the open file of `old_size` bytes before any of its
@@ -383,72 +434,333 @@ int reserve_space(int fd, std::string_view text, std::uint64_t old_size, bool& t
   return 0;
 }
 
-/// Writes `text` into the open, locked file `fd` at `path`: the space first, then
-/// the bytes, with the ending signals held until the text is on disk.
-Result<FileIdentity, IoError> write_where_it_stands(int fd, const std::string& path, const FileIdentity& read_as,
-                                                    std::string_view text) {
+/// Writes `text` into the open, locked file `fd` at `path`, with the ending signals
+/// held until the text is on disk. Before a byte changes, the room for the text is
+/// reserved and the old text is saved, flushed, in a temporary file beside it; that
+/// copy goes once the new text is on disk, so a kill or a power loss halfway leaves
+/// the whole old text there. A failure after the first byte changed keeps it too.
+Outcome write_where_it_stands(int fd, const std::string& path, const FileIdentity& read_as, std::string_view text) {
   HoldSignals hold;
   if (!still_the_file_read(fd, path, read_as)) return changed_error();
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return Unexpected(IoError{errno});
+  // Writing makes the kernel clear set-id bits and file capabilities.
+  std::optional<Attributes> attributes = attributes_of(fd);
+  std::string directory = directory_of(path);
+  // Never registered: a handler must not remove the old text while the new one is
+  // being written, and the signals are held anyway.
+  TemporaryFile saved(directory, TemporaryFile::Cleanup::never_by_signal);
+  if (saved.error() != 0) return Unexpected(IoError{saved.error(), IoError::Kind::directory, directory});
+
   std::uint64_t old_size = read_as.size;
   bool tail_written = false;
   if (text.size() > old_size) {
     if (int error = reserve_space(fd, text, old_size, tail_written); error != 0) return Unexpected(IoError{error});
   }
+  // The reservation changes the file's times, so what the file is after it is what
+  // must hold until the write; an append meanwhile shows in the size.
+  struct stat reserved {};
+  if (::fstat(fd, &reserved) != 0) return Unexpected(IoError{errno});
+  if (static_cast<std::uint64_t>(reserved.st_size) != (tail_written ? text.size() : old_size)) return changed_error();
+
+  if (int error = copy_contents(fd, saved.fd(), old_size); error != 0) return Unexpected(IoError{error});
+  if (::fsync(saved.fd()) != 0) return Unexpected(IoError{errno});
+  sync_directory(directory);
+  // The last look before the first byte changes: an edit made while the room was
+  // reserved and the old text saved must survive. A process that takes no lock can
+  // still write during the write itself.
+  if (!still_the_file_read(fd, path, posix::identity_of(reserved))) return changed_error();
+
   std::string_view rest = tail_written ? text.substr(0, old_size) : text;
-  if (int error = write_all_at(fd, rest, 0); error != 0) return Unexpected(IoError{error});
-  if (text.size() < old_size && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
-    return Unexpected(IoError{errno});
-  if (::fsync(fd) != 0) return Unexpected(IoError{errno});
+  int error = write_all_at(fd, rest, 0);
+  if (error == 0 && text.size() < old_size && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) error = errno;
+  if (error == 0) {
+    restore_after_write(fd, old, attributes);
+    if (::fsync(fd) != 0) error = errno;
+  }
+  if (error != 0) {
+    // The file may be half written: the old text stays beside it.
+    saved.keep();
+    return Unexpected(IoError{error});
+  }
   struct stat written {};
   if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
   return posix::identity_of(written);
 }
 
+/// Gives the new file `to`, which holds its text already, the owner, permission
+/// bits and extended attributes of the old file `from` (of status `old`): after
+/// the data, since a write makes the kernel clear set-id bits and file
+/// capabilities. False when the new file cannot keep them all, so that the old file
+/// is to be written where it stands instead.
+Result<bool, IoError> keep_owner_mode_attributes(int from, const struct stat& old, int to) {
+  struct stat made {};
+  if (::fstat(to, &made) != 0) return Unexpected(IoError{errno});
+  // Owner first: a change of owner clears set-id bits and some attributes.
+  // Keeping another user's ownership needs privileges that a normal user lacks.
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(to, old.st_uid, old.st_gid) != 0)
+    return false;
+  if (::fchmod(to, old.st_mode & 07777) != 0) return Unexpected(IoError{errno});
+  return copy_attributes(from, to);
+}
+
 }  // namespace
 
-Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as,
-                                           std::string_view text) {
-  if (read_as.exists && !read_as.regular) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
+/// One file of a batch: either done already (`result`), or its new text waiting in
+/// `temporary` to be renamed over `target` at the commit.
+struct RewriteBatch::Pending {
+  Pending() = default;
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  ~Pending() {
+    if (old_fd >= 0) ::close(old_fd);
+  }
+
+  FileIdentity read_as;
+  /// The path that links lead to.
+  std::string target;
+  /// The old file, open until the commit; -1 where no file stands yet.
+  int old_fd = -1;
+  std::unique_ptr<TemporaryFile> temporary;
+  bool renamed = false;
+  std::optional<Outcome> result;
+};
+
+namespace {
+
+/// Takes the exclusive lock on the old file `fd`, held until its write is done (the
+/// descriptor closed): a second drux run that writes the file waits, then finds it
+/// changed, and a drux run that reads it sees it whole. A run holds one such lock at
+/// a time, so that two runs never wait for each other. Anyone who may read the file
+/// may lock it, so the wait has a bound: past `kWriteLockPatience` the file is left
+/// alone as `locked`.
+std::optional<Outcome> lock_for_write(int fd) {
+  if (posix::lock_file(fd, LOCK_EX, kWriteLockPatience)) return std::nullopt;
+  return Outcome(Unexpected(IoError{0, IoError::Kind::locked}));
+}
+
+/// Writes `text` into a new temporary file beside `pending.target`, with the
+/// owner, mode and attributes of the old file (`old`) when there is one. False when
+/// the old file is to be written where it stands instead.
+Result<bool, IoError> write_new_file(RewriteBatch::Pending& pending, const struct stat& old, std::string_view text) {
+  std::string directory = directory_of(pending.target);
+  auto temporary = std::make_unique<TemporaryFile>(directory, TemporaryFile::Cleanup::by_signal_handler);
+  if (temporary->error() != 0) return Unexpected(IoError{temporary->error(), IoError::Kind::directory, directory});
+  int fd = temporary->fd();
+  if (int error = write_all_at(fd, text, 0); error != 0) return Unexpected(IoError{error});
+  if (pending.old_fd >= 0) {
+    auto kept = keep_owner_mode_attributes(pending.old_fd, old, fd);
+    if (!kept || !*kept) return kept;
+  } else if (::fchmod(fd, default_file_mode()) != 0) {
+    return Unexpected(IoError{errno});
+  }
+  pending.temporary = std::move(temporary);
+  return true;
+}
+
+/// Prepares the rewrite of `path` by `text` into `pending`: a new file waiting for
+/// the commit (nothing returned), or the outcome of a file that is done already,
+/// failed or written where it stands.
+std::optional<Outcome> prepare(RewriteBatch::Pending& pending, const std::string& path, std::string_view text) {
+  const FileIdentity& read_as = pending.read_as;
+  if (read_as.exists && !read_as.regular) return Outcome(Unexpected(IoError{0, IoError::Kind::not_regular_file}));
   auto resolved = resolve_write_target(path);
-  if (!resolved) return Unexpected(resolved.error());
+  if (!resolved) return Outcome(Unexpected(resolved.error()));
   const WriteTarget& target = *resolved;
+  pending.target = target.path;
   if (!target.exists) {
     if (read_as.exists) return changed_error();
     // With no old file there is nothing to keep, so the new file never gives way.
-    auto created = replace_by_new_file(target.path, -1, target.info, read_as, text);
-    if (!created) return Unexpected(created.error());
-    return created->value();
+    auto made = write_new_file(pending, target.info, text);
+    if (!made) return Outcome(Unexpected(std::move(made).error()));
+    return std::nullopt;
   }
-  if (S_ISDIR(target.info.st_mode)) return Unexpected(IoError{EISDIR});
-  if (!S_ISREG(target.info.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
+  if (S_ISDIR(target.info.st_mode)) return Outcome(Unexpected(IoError{EISDIR}));
+  if (!S_ISREG(target.info.st_mode)) return Outcome(Unexpected(IoError{0, IoError::Kind::not_regular_file}));
 
   // Opened for writing even where a rename will replace it: a file that its user
-  // may not write is refused, as writing into it would be. O_NONBLOCK keeps a FIFO
-  // put there meanwhile from holding the open.
-  posix::Descriptor fd(posix::open_retrying(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return Unexpected(IoError{errno});
+  // may not write is refused, as writing into it would be. Opened for reading too,
+  // to save its old text before it is written where it stands. O_NONBLOCK keeps a
+  // FIFO put there meanwhile from holding the open.
+  pending.old_fd = posix::open_retrying(target.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = pending.old_fd;
+  if (fd < 0) return Outcome(Unexpected(IoError{errno}));
   struct stat old {};
-  if (::fstat(fd.get(), &old) != 0) return Unexpected(IoError{errno});
-  if (!S_ISREG(old.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  // Held to the end of the write: a second drux run waits, then finds the file
-  // changed. Anyone who may read the file may lock it, so the wait has a bound.
-  if (!posix::lock_file(fd.get(), LOCK_EX, kWriteLockPatience)) return Unexpected(IoError{0, IoError::Kind::locked});
-  if (::fstat(fd.get(), &old) != 0) return Unexpected(IoError{errno});
-  if (!read_as.exists || !still_the_file_read(fd.get(), target.path, read_as)) return changed_error();
+  if (::fstat(fd, &old) != 0) return Outcome(Unexpected(IoError{errno}));
+  if (!S_ISREG(old.st_mode)) return Outcome(Unexpected(IoError{0, IoError::Kind::not_regular_file}));
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A file read without its lock is never written over: `locked` while another
+  // process still holds the lock, `changed` once it has let go.
+  if (read_as.exists && !read_as.settled) {
+    if (auto locked = lock_for_write(fd)) return locked;
+    return changed_error();
+  }
+  if (!read_as.exists || !still_the_file_read(fd, target.path, read_as)) return changed_error();
 
   // A file with other names is shared: renaming a new file over one name would
   // split it from the others, so it is written where it stands.
   if (old.st_nlink == 1) {
-    auto replaced = replace_by_new_file(target.path, fd.get(), old, read_as, text);
-    if (!replaced) return Unexpected(std::move(replaced).error());
-    if (*replaced) return **replaced;
+    auto made = write_new_file(pending, old, text);
+    if (!made) return Outcome(Unexpected(std::move(made).error()));
+    if (*made) return std::nullopt;
   }
-  return write_where_it_stands(fd.get(), target.path, read_as, text);
+  if (auto locked = lock_for_write(fd)) return locked;
+  return write_where_it_stands(fd, target.path, read_as, text);
 }
 
-void remove_unfinished_temporary_file() noexcept {
-  if (g_temporary_set) ::unlink(g_temporary_path);
+/// The whole text of the open file `fd`, read from its start; nothing on failure,
+/// with `error` set.
+std::optional<std::string> read_back(int fd, int& error) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  for (std::size_t at = 0; at < text.size();) {
+    ssize_t n = ::pread(fd, text.data() + at, text.size() - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      return std::nullopt;
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  return text;
+}
+
+/// Renames the flushed new file of `pending` over its target, if that is still the
+/// file that was read. Where a rename cannot replace the file, the new text is
+/// written where it stands instead.
+Outcome finish(RewriteBatch::Pending& pending) {
+  TemporaryFile& temporary = *pending.temporary;
+  if (pending.old_fd >= 0) {
+    if (auto locked = lock_for_write(pending.old_fd)) return std::move(*locked);
+  }
+  // The last look before the old file goes: an edit made meanwhile must survive.
+  struct stat now {};
+  bool unchanged = pending.old_fd >= 0 ? still_the_file_read(pending.old_fd, pending.target, pending.read_as)
+                                       : ::lstat(pending.target.c_str(), &now) != 0;
+  if (!unchanged) return changed_error();
+  if (int error = temporary.rename_to(pending.target); error != 0) {
+    // A directory with the sticky bit lets only a file's owner replace it, and a
+    // file mounted over another cannot be replaced at all.
+    if (pending.old_fd < 0 || (error != EPERM && error != EBUSY)) return Unexpected(IoError{error});
+    auto text = read_back(temporary.fd(), error);
+    if (!text) return Unexpected(IoError{error});
+    pending.temporary.reset();
+    return write_where_it_stands(pending.old_fd, pending.target, pending.read_as, *text);
+  }
+  pending.renamed = true;
+  struct stat written {};
+  if (::fstat(temporary.fd(), &written) != 0) return Unexpected(IoError{errno});
+  return posix::identity_of(written);
+}
+
+/// True when `syncfs` reports a failed write of any file of the file system since
+/// the descriptor it is given was opened, as Linux does from 5.8 on. Before, it
+/// reported nothing, and only a flush of each file tells.
+bool syncfs_reports_errors() {
+  static const bool reports = [] {
+    utsname names{};
+    unsigned major = 0, minor = 0;
+    if (::uname(&names) != 0 || std::sscanf(names.release, "%u.%u", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 8);
+  }();
+  return reports;
+}
+
+/// How many files a batch keeps pending: each holds two descriptors open (the old
+/// file and the new one), and the rest of the run needs some too.
+std::size_t batch_capacity() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kRewriteBatchFiles;
+  rlim_t spare = limit.rlim_cur > 64 ? (limit.rlim_cur - 64) / 2 : 1;
+  return static_cast<std::size_t>(std::clamp<rlim_t>(spare, 1, kRewriteBatchFiles));
+}
+
+}  // namespace
+
+RewriteBatch::RewriteBatch() : capacity_(batch_capacity()) {}
+
+RewriteBatch::~RewriteBatch() = default;
+
+void RewriteBatch::add(const std::string& path, const FileIdentity& read_as, std::string_view text) {
+  auto pending = std::make_unique<Pending>();
+  pending->read_as = read_as;
+  pending->result = prepare(*pending, path, text);
+  if (pending->result) {
+    // Done already: nothing to hold until the commit.
+    pending->temporary.reset();
+    if (pending->old_fd >= 0) ::close(std::exchange(pending->old_fd, -1));
+  }
+  pending_.push_back(std::move(pending));
+}
+
+bool RewriteBatch::full() const { return pending_.size() >= capacity_; }
+
+void RewriteBatch::flush_new_files() {
+  // One flush of each file system takes every new text of the batch to the disk at
+  // once. It goes through the first new file made there, opened before any other
+  // was written, so that it reports a failed write of any of them.
+  std::vector<std::pair<dev_t, int>> file_systems;
+  for (auto& pending : pending_) {
+    if (pending->result) continue;
+    struct stat info {};
+    if (::fstat(pending->temporary->fd(), &info) != 0) continue;
+    auto same = [&info](const auto& file_system) { return file_system.first == info.st_dev; };
+    if (std::none_of(file_systems.begin(), file_systems.end(), same))
+      file_systems.emplace_back(info.st_dev, pending->temporary->fd());
+  }
+  std::vector<dev_t> failed;
+  for (const auto& [device, fd] : file_systems)
+    if (!syncfs_reports_errors() || ::syncfs(fd) != 0) failed.push_back(device);
+  if (failed.empty()) return;
+  // Each file's own flush tells which of them failed, if any did.
+  for (auto& pending : pending_) {
+    if (pending->result) continue;
+    struct stat info {};
+    if (::fstat(pending->temporary->fd(), &info) == 0 &&
+        std::find(failed.begin(), failed.end(), info.st_dev) == failed.end())
+      continue;
+    if (::fsync(pending->temporary->fd()) == 0) continue;
+    pending->result = Outcome(Unexpected(IoError{errno}));
+    pending->temporary.reset();
+  }
+}
+
+std::vector<Result<FileIdentity, IoError>> RewriteBatch::commit() {
+  flush_new_files();
+  std::vector<std::string> directories;
+  for (auto& pending : pending_) {
+    if (pending->result) continue;
+    pending->result = finish(*pending);
+    // Lets go of the lock before the next file's is taken.
+    if (pending->old_fd >= 0) ::close(std::exchange(pending->old_fd, -1));
+    if (pending->renamed) directories.push_back(directory_of(pending->target));
+  }
+  // The renames reach the disk with their directories, each flushed once.
+  std::sort(directories.begin(), directories.end());
+  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
+  for (const std::string& directory : directories) sync_directory(directory);
+
+  std::vector<Outcome> results;
+  results.reserve(pending_.size());
+  for (auto& pending : pending_) results.push_back(std::move(*pending->result));
+  pending_.clear();
+  return results;
+}
+
+Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as,
+                                           std::string_view text) {
+  RewriteBatch batch;
+  batch.add(path, read_as, text);
+  return std::move(batch.commit().front());
+}
+
+void remove_unfinished_temporary_files() noexcept {
+  for (TemporarySlot& slot : g_temporary_slots)
+    if (slot.set) ::unlink(slot.path);
 }
 
 }  // namespace drux

@@ -23,56 +23,36 @@
 namespace drux {
 namespace {
 
-/// Formats, checks or writes back one FILE, from the text that the scan phase read
-/// (`read`, consumed). False when anything about it failed. A FILE whose last command
-/// is not closed is only reported. When the FILE is written, `rewritten` receives the
-/// text and identity that it has now.
-bool format_one(const std::string& path, FileSnapshot read, const FormatArgs& args, const Config& config,
-                const SchemaRegistry& registry, std::optional<FileSnapshot>& rewritten) {
-  SyntaxTree tree = parse_text(std::move(read.text));
-  std::string_view text = tree.text();
-  // Closing the command would rewrite the file into other CMake: every later line
-  // would become its argument. Such a file is reported and left as it is.
-  if (std::optional<CommandNode> unclosed = unclosed_command(tree.root())) {
-    std::uint32_t start = unclosed->syntax().range().start;
-    write_out(stderr, messages::unclosed_command(path, line_at(text, start)));
-    return false;
-  }
-  std::string formatted = format_tree(tree.root(), registry, config);
-
-  bool ok = true;
-  if (args.no_scan) {
-    std::string report = missing_schema_report(path, tree.root(), registry, config.line_width);
-    write_out(stderr, report);
-    if (!report.empty()) ok = false;
-  }
-  if (args.check) {
-    if (formatted != text) {
-      write_out(stderr, check_report(path, text, formatted));
-      ok = false;
-    }
-  } else if (args.in_place) {
-    if (formatted != text) {
-      auto written = rewrite_file(path, read.identity, formatted);
-      if (!written) {
-        const IoError& error = written.error();
-        if (error.kind == IoError::Kind::changed)
-          write_out(stderr, messages::changed_while_formatting(path));
-        else if (error.kind == IoError::Kind::locked)
-          write_out(stderr, messages::locked_by_another_process(path));
-        else
-          write_out(stderr, messages::write_failure(path, error));
-        ok = false;
-      } else {
-        rewritten = FileSnapshot{std::move(formatted), *written};
-      }
-    }
-  } else {
-    write_out(stdout, formatted);
-    // Keeps the formatted text ahead of later messages when both streams share a file.
-    std::fflush(stdout);
+/// Prints the report of a FILE, and the failure of its write if it failed.
+/// False when there was either.
+bool report_file(const std::string& path, const std::string& report, const Result<FileIdentity, IoError>* written) {
+  write_out(stderr, report);
+  bool ok = report.empty();
+  if (written != nullptr && !*written) {
+    const IoError& error = written->error();
+    if (error.kind == IoError::Kind::changed)
+      write_out(stderr, messages::changed_while_formatting(path));
+    else if (error.kind == IoError::Kind::locked)
+      write_out(stderr, messages::locked_by_another_process(path));
+    else
+      write_out(stderr, messages::write_failure(path, error));
+    ok = false;
   }
   return ok;
+}
+
+/// Prints the formatted text of FILE `path`, or with `check` the diff from its
+/// `text`. False when the check finds a difference.
+bool print_or_check(const std::string& path, std::string_view text, const std::string& formatted, bool check) {
+  if (check) {
+    if (formatted == text) return true;
+    write_out(stderr, check_report(path, text, formatted));
+    return false;
+  }
+  write_out(stdout, formatted);
+  // Keeps the formatted text ahead of later messages when both streams share a file.
+  std::fflush(stdout);
+  return true;
 }
 
 /// The files that more than one FILE names (by one path or by several), with what
@@ -100,6 +80,9 @@ class RewrittenFiles {
     return last;
   }
 
+  /// True when a FILE not yet formatted names the file read as `read_as`.
+  bool named_again(const FileIdentity& read_as) const { return read_as.regular && uses_.contains(key_of(read_as)); }
+
   /// Keeps what a rewrite of the file read as `read_as` left in it, while a later
   /// FILE still names that file.
   void record(const FileIdentity& read_as, FileSnapshot now) {
@@ -116,6 +99,64 @@ class RewrittenFiles {
   /// How many FILEs not yet formatted were read from each file.
   std::map<Key, std::size_t> uses_;
   std::map<Key, FileSnapshot> written_;
+};
+
+/// The FILEs of an `-i` run whose new texts wait in a batch to be committed,
+/// together with the files that need no write but report after them, so that every
+/// FILE's messages still come in FILE order.
+class InPlaceWrites {
+ public:
+  explicit InPlaceWrites(RewrittenFiles& rewritten_files) : rewritten_files_(rewritten_files) {}
+  InPlaceWrites(const InPlaceWrites&) = delete;
+  InPlaceWrites& operator=(const InPlaceWrites&) = delete;
+
+  /// Adds FILE `path`, read by the scan phase as `read_as`, formatted from `from`
+  /// to `formatted`, with its `--no-scan` report. False when the messages printed
+  /// meanwhile (of this FILE or of the FILEs committed) reported a failure.
+  bool add(const std::string& path, const FileIdentity& read_as, const FileIdentity& from, std::string formatted,
+           bool changed, std::string report) {
+    // With nothing waiting before it, a FILE that needs no write reports at once.
+    if (!changed && files_.empty()) return report_file(path, report, nullptr);
+    File file{path, read_as, std::move(report), changed, std::nullopt};
+    if (changed) {
+      batch_.add(path, from, formatted);
+      // A later FILE of the same file is formatted from what this one wrote.
+      if (rewritten_files_.named_again(read_as)) file.text = std::move(formatted);
+    }
+    files_.push_back(std::move(file));
+    if (changed && (batch_.full() || rewritten_files_.named_again(read_as))) return commit();
+    return true;
+  }
+
+  /// Commits the batch and prints the messages of its FILEs in order; false when
+  /// any of them reported a failure.
+  bool commit() {
+    std::vector<Result<FileIdentity, IoError>> written = batch_.commit();
+    bool ok = true;
+    std::size_t next = 0;
+    for (File& file : files_) {
+      const Result<FileIdentity, IoError>* result = file.changed ? &written[next++] : nullptr;
+      if (!report_file(file.path, file.report, result)) ok = false;
+      if (result != nullptr && *result && file.text)
+        rewritten_files_.record(file.read_as, FileSnapshot{std::move(*file.text), **result});
+    }
+    files_.clear();
+    return ok;
+  }
+
+ private:
+  struct File {
+    std::string path;
+    FileIdentity read_as;
+    std::string report;
+    bool changed;
+    /// The new text, kept for a later FILE of the same file.
+    std::optional<std::string> text;
+  };
+
+  RewrittenFiles& rewritten_files_;
+  RewriteBatch batch_;
+  std::vector<File> files_;
 };
 
 }  // namespace
@@ -176,14 +217,35 @@ int run_format(const FormatArgs& args) {
 
   if (args.in_place) install_signal_cleanup();
   RewrittenFiles rewritten_files(snapshots);
+  InPlaceWrites in_place(rewritten_files);
   bool ok = true;
   for (std::size_t i = 0; i < args.files.size(); ++i) {
+    const std::string& path = args.files[i];
     FileIdentity read_as = snapshots[i].identity;
     FileSnapshot snapshot = rewritten_files.current(std::move(snapshots[i]));
-    std::optional<FileSnapshot> rewritten;
-    if (!format_one(args.files[i], std::move(snapshot), args, config, registry, rewritten)) ok = false;
-    if (rewritten) rewritten_files.record(read_as, std::move(*rewritten));
+    SyntaxTree tree = parse_text(std::move(snapshot.text));
+    std::string_view text = tree.text();
+    std::string formatted;
+    std::string report;
+    // Closing the command would rewrite the file into other CMake: every later line
+    // would become its argument. Such a file is only reported, and left as it is.
+    std::optional<CommandNode> unclosed = unclosed_command(tree.root());
+    if (unclosed) {
+      report = messages::unclosed_command(path, line_at(text, unclosed->syntax().range().start));
+    } else {
+      formatted = format_tree(tree.root(), registry, config);
+      if (args.no_scan) report = missing_schema_report(path, tree.root(), registry, config.line_width);
+    }
+
+    if (args.in_place) {
+      bool changed = !unclosed && formatted != text;
+      if (!in_place.add(path, read_as, snapshot.identity, std::move(formatted), changed, std::move(report))) ok = false;
+      continue;
+    }
+    if (!report_file(path, report, nullptr)) ok = false;
+    if (!unclosed && !print_or_check(path, text, formatted, args.check)) ok = false;
   }
+  if (!in_place.commit()) ok = false;
   return ok ? 0 : 1;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 extern "C" void end_by_signal(int signal_number) {
   int saved_errno = errno;
-  remove_unfinished_temporary_file();
+  remove_unfinished_temporary_files();
   // SA_RESETHAND has restored the default action, and the signal stays blocked
   // until this handler returns: raised again, it then ends the process.
   ::raise(signal_number);

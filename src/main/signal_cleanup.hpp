@@ -3,8 +3,8 @@
 
 namespace drux {
 
-/// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary file of an
-/// unfinished rewrite before the process ends; the process then ends by the same
+/// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary files of the
+/// unfinished rewrites before the process ends; the process then ends by the same
 /// signal, so its status still tells what ended it. A signal that the process was
 /// started with ignored stays ignored. A write past the file size limit then fails
 /// with an error instead of ending the process.

@@ -279,5 +279,53 @@ TEST(AtomicWrite, RefusesFilesThatAreNotRegular) {
   EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
+TEST(RewriteBatch, GivesEachFileItsResultInTheOrderAdded) {
+  TempDir dir;
+  put(dir.file("a"), "old a\n");
+  put(dir.file("linked"), "old linked\n");
+  ASSERT_EQ(::link(dir.file("linked").c_str(), dir.file("twin").c_str()), 0);
+  put(dir.file("edited"), "old edited\n");
+  fs::last_write_time(dir.file("edited"), fs::file_time_type::clock::now() - std::chrono::hours(24));
+  auto identity = [](const std::string& path) { return read_file_snapshot(path).value().identity; };
+
+  RewriteBatch batch;
+  batch.add(dir.file("a"), identity(dir.file("a")), "new a\n");
+  batch.add(dir.file("missing/x"), FileIdentity{}, "x\n");
+  // A hard-linked file is written at once, where it stands.
+  batch.add(dir.file("linked"), identity(dir.file("linked")), "new linked\n");
+  EXPECT_EQ(get(dir.file("twin")), "new linked\n");
+  batch.add(dir.file("edited"), identity(dir.file("edited")), "new edited\n");
+  // Until the commit, a file replaced by a new one is as it was.
+  EXPECT_EQ(get(dir.file("a")), "old a\n");
+  put(dir.file("edited"), "an edit\n");
+  std::vector<Result<FileIdentity, IoError>> results = batch.commit();
+
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_TRUE(results[0].has_value());
+  EXPECT_EQ(results[1].error(), (IoError{ENOENT, IoError::Kind::directory, dir.file("missing")}));
+  EXPECT_TRUE(results[2].has_value());
+  EXPECT_EQ(results[3].error().kind, IoError::Kind::changed);
+  EXPECT_EQ(get(dir.file("a")), "new a\n");
+  EXPECT_EQ(*results[0], identity(dir.file("a")));
+  EXPECT_EQ(get(dir.file("edited")), "an edit\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a", "edited", "linked", "twin"}));
+  // The batch takes more files after a commit.
+  batch.add(dir.file("a"), *results[0], "newer a\n");
+  EXPECT_TRUE(batch.commit().front().has_value());
+  EXPECT_EQ(get(dir.file("a")), "newer a\n");
+}
+
+TEST(RewriteBatch, LeavesFilesAsTheyWereWhenNotCommitted) {
+  TempDir dir;
+  put(dir.file("a"), "old\n");
+  {
+    RewriteBatch batch;
+    batch.add(dir.file("a"), read_file_snapshot(dir.file("a")).value().identity, "new\n");
+    EXPECT_EQ(dir.names().size(), 2u) << "no temporary file holds the new text";
+  }
+  EXPECT_EQ(get(dir.file("a")), "old\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"a"}));
+}
+
 }  // namespace
 }  // namespace drux

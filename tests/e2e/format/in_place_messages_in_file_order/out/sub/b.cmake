@@ -1,0 +1,6 @@
+bar(
+    a  # c
+)
+if(A)
+set(X 1)
+endif()

@@ -1,0 +1,3 @@
+if (A)
+    set(X 1)
+endif ()
