@@ -1149,5 +1149,4 @@ TEST(ManyFiles, TwoRunsInOppositeOrdersDoNotWaitForEachOther) {
   }
 }
 
-
 }  // namespace
