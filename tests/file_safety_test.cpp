@@ -882,6 +882,32 @@ TEST(EndlessStream, BadBytesFailTheReadAtOnce) {
   }
 }
 
+/// A large file and its formatted text, cheap to format even in a sanitizer build:
+/// long comment lines, few tokens in all, and the text changes all through. When it
+/// `grows`, the lines stand inside an `if` block and each gains the block's
+/// indentation; otherwise each stands indented at the top level and loses that.
+struct LargeText {
+  std::string old_text;
+  std::string new_text;
+};
+LargeText large_text(std::size_t bytes, bool grows) {
+  const std::string comment = "# " + std::string(8000, 'x') + "\n";
+  LargeText large;
+  if (grows) {
+    large.old_text = "if(A)\n";
+    large.new_text = "if (A)\n";
+  }
+  while (large.old_text.size() < bytes) {
+    large.old_text += (grows ? "" : "    ") + comment;
+    large.new_text += (grows ? "    " : "") + comment;
+  }
+  if (grows) {
+    large.old_text += "endif()\n";
+    large.new_text += "endif ()\n";
+  }
+  return large;
+}
+
 /// True when one of the temporary files in `dir` holds exactly `text`.
 bool a_temporary_file_holds(const fs::path& dir, const std::string& text) {
   for (const std::string& name : temporary_files(dir))
@@ -893,9 +919,9 @@ bool a_temporary_file_holds(const fs::path& dir, const std::string& text) {
 // where it stands may be torn, but then its whole old text stands beside it.
 TEST(KilledWriteInPlace, LeavesTheOldTextBesideATornFile) {
   constexpr int kRuns = 12;
-  constexpr int kCommands = 700000;  // about 14 MB, written in a few milliseconds
-  const std::string old_text = unformatted_sets(kCommands);
-  const std::string new_text = formatted_sets(kCommands);
+  // About 14 MB, written in a few milliseconds. The text shrinks, so the file's
+  // status first changes with the write itself.
+  const auto [old_text, new_text] = large_text(14000000, false);
   int torn = 0;
   for (int run_number = 0; run_number < kRuns; ++run_number) {
     SCOPED_TRACE("run " + std::to_string(run_number));
@@ -927,9 +953,8 @@ TEST(KilledWriteInPlace, LeavesTheOldTextBesideATornFile) {
 // and leaves it alone, or the line came before drux read the file.
 TEST(AppendDuringWriteInPlace, TheAppendedLineIsNeverLost) {
   constexpr int kRuns = 10;
-  // Each block grows when formatted, so that room is reserved before the write.
-  std::string old_text;
-  while (old_text.size() < 20000000) old_text += "if(A)\nset(X 1)\nendif()\n";
+  // The text grows when formatted, so that room is reserved before the write.
+  const std::string old_text = large_text(20000000, true).old_text;
   const std::string line = "set(Z   z)\n";
   for (int run_number = 0; run_number < kRuns; ++run_number) {
     SCOPED_TRACE("run " + std::to_string(run_number));
