@@ -915,6 +915,14 @@ bool a_temporary_file_holds(const fs::path& dir, const std::string& text) {
   return false;
 }
 
+/// Writes `text` to big.cmake in `dir`, with a second name twin.cmake, so that it is
+/// written where it stands, and ages it so that a write shows in its times.
+void write_hard_linked(const ScratchDir& dir, const std::string& text) {
+  write_file(dir / "big.cmake", text);
+  ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
+  age(dir / "big.cmake");
+}
+
 // SIGKILL cannot be held back: a hard-linked file killed halfway through its write
 // where it stands may be torn, but then its whole old text stands beside it.
 TEST(KilledWriteInPlace, LeavesTheOldTextBesideATornFile) {
@@ -926,9 +934,7 @@ TEST(KilledWriteInPlace, LeavesTheOldTextBesideATornFile) {
   for (int run_number = 0; run_number < kRuns; ++run_number) {
     SCOPED_TRACE("run " + std::to_string(run_number));
     ScratchDir dir;
-    write_file(dir / "big.cmake", old_text);
-    ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
-    age(dir / "big.cmake");
+    ASSERT_NO_FATAL_FAILURE(write_hard_linked(dir, old_text));
     struct stat before = status_of(dir / "big.cmake");
 
     DruxRun run({"format", "-i", "big.cmake"}, dir.path);
@@ -959,9 +965,7 @@ TEST(AppendDuringWriteInPlace, TheAppendedLineIsNeverLost) {
   for (int run_number = 0; run_number < kRuns; ++run_number) {
     SCOPED_TRACE("run " + std::to_string(run_number));
     ScratchDir dir;
-    write_file(dir / "big.cmake", old_text);
-    ASSERT_EQ(::link((dir / "big.cmake").c_str(), (dir / "twin.cmake").c_str()), 0);
-    age(dir / "big.cmake");
+    ASSERT_NO_FATAL_FAILURE(write_hard_linked(dir, old_text));
     blkcnt_t blocks = status_of(dir / "big.cmake").st_blocks;
     int appender = ::open((dir / "big.cmake").c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(appender, 0);
