@@ -146,9 +146,9 @@ Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 /// `settled`, and still a file where none stood), checked under an exclusive lock
 /// right before it is replaced; otherwise it is left alone and the result is
 /// `changed`. When another process holds a lock on it for longer than
-/// `kWriteLockPatience`, it is left alone and the result is `locked`. A file that its user may not write fails with
-/// that error, as writing into it would; a file that is not regular fails with
-/// `not_regular_file`.
+/// `kWriteLockPatience`, it is left alone and the result is `locked`. A file that
+/// its user may not write fails with that error, as writing into it would; a file
+/// that is not regular fails with `not_regular_file`.
 ///
 /// The new text goes to a temporary file in the same directory, flushed to disk and
 /// then renamed over the old file, so any failure leaves the old file whole. The new
