@@ -176,8 +176,8 @@ inline constexpr std::size_t kRewriteBatchFiles = 256;
 
 /// Rewrites many files as `rewrite_file` rewrites one, with the same guarantees,
 /// but flushes them to disk together: `add` writes each new text into its
-/// temporary file and starts its flush, `commit` waits for all of them, then checks
-/// and renames each file, then flushes each directory once. A file written where it
+/// temporary file, `commit` flushes all of them at once (one flush of each file
+/// system), then checks and renames each file, then flushes each directory once. A file written where it
 /// stands is written at once, when it is added. Until the commit, an added file
 /// stays as it was, and a signal handler can remove every temporary file
 /// (`remove_unfinished_temporary_files`). The exclusive lock of each file is taken
