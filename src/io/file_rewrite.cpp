@@ -82,6 +82,16 @@ Result<bool, IoError> may_follow(const struct stat& link, const std::string& dir
   return link.st_uid == ::geteuid() || link.st_uid == parent.st_uid;
 }
 
+/// The text of the symbolic link at `path`; nothing, with errno set, when it
+/// cannot be read.
+std::optional<std::string> read_link(const std::string& path) {
+  std::string link(PATH_MAX, '\0');
+  ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+  if (n < 0) return std::nullopt;
+  link.resize(static_cast<std::size_t>(n));
+  return link;
+}
+
 /// Pushes the names of `path` on `names`, the first on top (at the back).
 void push_names(std::string_view path, std::vector<std::string>& names) {
   std::size_t end = path.size();
@@ -130,13 +140,11 @@ std::optional<IoError> check_links_on_the_way(const std::string& path) {
     auto allowed = may_follow(info, reached.empty() ? "." : reached);
     if (!allowed) return allowed.error();
     if (!*allowed) return IoError{0, IoError::Kind::unsafe_link, {}, next};
-    std::string link(PATH_MAX, '\0');
-    ssize_t n = ::readlink(next.c_str(), link.data(), link.size());
-    if (n < 0) return std::nullopt;
-    link.resize(static_cast<std::size_t>(n));
+    std::optional<std::string> link = read_link(next);
+    if (!link) return std::nullopt;
     // assign(1, '/') rather than = "/": GCC 12 warns of an overlapping copy in the latter.
-    if (link.starts_with('/')) reached.assign(1, '/');
-    push_names(link, names);
+    if (link->starts_with('/')) reached.assign(1, '/');
+    push_names(*link, names);
   }
   return std::nullopt;
 }
@@ -165,15 +173,13 @@ Result<WriteTarget, IoError> resolve_write_target(const std::string& path) {
       return target;
     }
     if (hops == 40) return Unexpected(IoError{ELOOP});
-    std::string link(PATH_MAX, '\0');
-    ssize_t n = ::readlink(target.path.c_str(), link.data(), link.size());
-    if (n < 0) return Unexpected(IoError{errno});
-    link.resize(static_cast<std::size_t>(n));
+    std::optional<std::string> link = read_link(target.path);
+    if (!link) return Unexpected(IoError{errno});
     std::size_t slash = target.path.rfind('/');
-    if (link.starts_with('/') || slash == std::string::npos)
-      target.path = std::move(link);
+    if (link->starts_with('/') || slash == std::string::npos)
+      target.path = std::move(*link);
     else
-      target.path = target.path.substr(0, slash + 1) + link;
+      target.path = target.path.substr(0, slash + 1) + *link;
   }
 }
 

@@ -30,12 +30,8 @@ bool report_file(const std::string& path, const std::string& report, const Resul
   bool ok = report.empty();
   if (written != nullptr && !*written) {
     const IoError& error = written->error();
-    if (error.kind == IoError::Kind::changed)
-      write_out(stderr, messages::changed_while_formatting(path));
-    else if (error.kind == IoError::Kind::locked)
-      write_out(stderr, messages::locked_by_another_process(path));
-    else
-      write_out(stderr, messages::write_failure(path, error));
+    write_out(stderr, error.kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
+                                                           : messages::rewrite_failure(path, error));
     ok = false;
   }
   return ok;

@@ -44,8 +44,9 @@ std::string unclosed_command(std::string_view path, std::uint64_t line) {
   return fmt::format("Failed to format {}: the command on line {} is not closed\n", path, line);
 }
 
-std::string locked_by_another_process(std::string_view path) {
-  return fmt::format("{}: locked by another process\n", path);
+std::string rewrite_failure(std::string_view path, const IoError& error) {
+  if (error.kind == IoError::Kind::locked) return fmt::format("{}: locked by another process\n", path);
+  return write_failure(path, error);
 }
 
 std::string missing_schema(std::string_view path, std::string_view name) {

@@ -38,9 +38,10 @@ std::string changed_while_formatting(std::string_view path);
 /// "Failed to format {path}: the command on line {line} is not closed", for a FILE
 /// whose last command the end of its text leaves open; it is not formatted.
 std::string unclosed_command(std::string_view path, std::uint64_t line);
-/// "{path}: locked by another process", for a file that another process kept
-/// locked for longer than a write waits, and that is therefore left alone.
-std::string locked_by_another_process(std::string_view path);
+/// The message for a file that a rewrite left alone: "{path}: locked by another
+/// process" when another process kept it locked for longer than a write waits,
+/// else the `write_failure` message.
+std::string rewrite_failure(std::string_view path, const IoError& error);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 /// "drux: out of memory". A constant, so that it can be printed when no memory is left.

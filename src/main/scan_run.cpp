@@ -92,9 +92,7 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   // Another change to the file since it was read is kept, not overwritten.
   auto rewritten = rewrite_file(kDruxrc, read_as, *written);
   if (!rewritten) {
-    const IoError& error = rewritten.error();
-    write_out(stderr, error.kind == IoError::Kind::locked ? messages::locked_by_another_process(kDruxrc)
-                                                          : messages::write_failure(kDruxrc, error));
+    write_out(stderr, messages::rewrite_failure(kDruxrc, rewritten.error()));
     return false;
   }
   return true;
