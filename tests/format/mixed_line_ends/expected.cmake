@@ -11,5 +11,6 @@ target_compile_definitions(
     PRIVATE DEMO_FEATURE_ONE=1 DEMO_FEATURE_TWO=1 DEMO_FEATURE_THREE=1 DEMO_FEATURE_FOUR=1
 )
 
-if (WIN32)set(X 1)
+if (WIN32)
+    set(X 1)
 endif ()
