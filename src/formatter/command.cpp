@@ -206,7 +206,7 @@ void write_command(Formatter& f, const CommandNode& command, const CommandLayout
   if (layout.comment_after_paren) out.append("  ").append(*layout.comment_after_paren);
   if (lines.empty()) {
     if (layout.comment_after_paren) {
-      out.push_back('\n');
+      out.append(f.line_break);
       f.push_block_indentation();
     }
     out.push_back(')');
@@ -218,13 +218,14 @@ void write_command(Formatter& f, const CommandNode& command, const CommandLayout
     next = 1;
   }
   for (std::size_t i = next; i < lines.size(); ++i) {
-    out.push_back('\n');
+    out.append(f.line_break);
     f.push_layout_indent(lines[i].indent);
     out.append(lines[i].text);
   }
   if (layout.close_after_first_line) {
     // The output line that ")" would end: everything after the last line feed, the
-    // text before the command on its line included.
+    // text before the command on its line included. A line break's carriage return
+    // stands before its line feed and is not counted.
     std::size_t line_start = out.rfind('\n');
     std::size_t current = line_start == std::string::npos ? out.size() : out.size() - line_start - 1;
     if (current < f.settings.line_width) {
@@ -232,7 +233,7 @@ void write_command(Formatter& f, const CommandNode& command, const CommandLayout
       return;
     }
   }
-  out.push_back('\n');
+  out.append(f.line_break);
   f.push_block_indentation();
   out.push_back(')');
 }

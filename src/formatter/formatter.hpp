@@ -42,12 +42,16 @@ struct Formatter {
   std::string output;
   /// The next text written begins an output line and gets the block indentation first.
   bool at_line_start = true;
+  /// The line break that the layout writes between the lines of a command:
+  /// `line_break_for` the text being formatted, which `format` sets.
+  std::string_view line_break = "\n";
   /// The number of blocks open at the current point of the walk; the walk changes it
   /// at the commands that open and close blocks.
   std::uint64_t block_depth = 0;
 
   /// Formats the file whose ROOT node is `root`, which has no unclosed command, in one
-  /// pass and returns the whole text. `format_tree` repeats it until the text stays as
+  /// pass and returns the whole text. The layout breaks its lines with
+  /// `line_break_for` the file's text. `format_tree` repeats it until the text stays as
   /// it is.
   std::string format(SyntaxNode root) &&;
 
@@ -90,7 +94,7 @@ struct Formatter {
 
   /// True when the command that a pass wrote at `command` in `output` is written the
   /// same when its text is read and formatted again in the same state, by a
-  /// formatter with the registry and settings of `base`.
+  /// formatter with the registry, settings and line break of `base`.
   static bool formats_to_itself(const Formatter& base, std::string_view output, const WrittenCommand& command);
 
   /// Appends `units` indentation units to `output`. Indentation is written only
@@ -125,6 +129,12 @@ inline constexpr int kMaxFormatPasses = 8;
 /// still changed its input.
 std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled = nullptr);
+
+/// The line break that the layout writes in `text`: "\r\n" when `text` holds a line
+/// feed and every line feed in it follows a carriage return, "\n" otherwise (line
+/// feeds alone, a mix of both, carriage returns alone, or no line feed at all). A
+/// carriage return that no line feed follows does not count.
+std::string_view line_break_for(std::string_view text);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);

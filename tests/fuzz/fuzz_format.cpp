@@ -2,8 +2,9 @@
 // layout settings, never crashes, never trips a sanitizer and always ends. A text is
 // refused exactly when the "(" of its last command is still open at its end, as a
 // reading of the lexer's tokens alone tells. Any other text's result keeps the
-// input's arguments and parentheses in order, keeps every comment, and one more pass
-// over it changes nothing unless the passes of `format_tree` ran out first.
+// input's arguments and parentheses in order, keeps every comment, keeps CR LF line
+// ends when they are all the input has, and one more pass over it changes nothing
+// unless the passes of `format_tree` ran out first.
 
 #include <algorithm>
 #include <cstddef>
@@ -96,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::sort(before.comments.begin(), before.comments.end());
   std::sort(after.comments.begin(), after.comments.end());
   if (before.comments != after.comments) fail("the comments changed", output);
+  if (drux::line_break_for(text) == "\r\n" && output.find('\n') != std::string::npos &&
+      drux::line_break_for(output) != "\r\n") {
+    fail("a text with CR LF line ends came out with a line feed alone", output);
+  }
 
   // Some texts need more passes than format_tree makes (a command without a schema
   // whose many trailing comments, too long for their lines, move one per pass), and

@@ -30,4 +30,15 @@ inline std::string format_text(std::string_view text, const LayoutSettings& sett
   return format_text(text, settings, empty);
 }
 
+/// `text` with a carriage return put before every line feed.
+inline std::string with_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace drux::testing

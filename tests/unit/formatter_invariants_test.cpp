@@ -1,14 +1,18 @@
 // Over generated texts, malformed ones included, at many widths and settings:
 // formatting keeps every argument as CMake splits them, in order, keeps every
 // comment, and gives a text that one more pass leaves unchanged. A text with an
-// unclosed command comes back as it stands.
+// unclosed command comes back as it stands. A text whose line ends are all CR LF is
+// laid out as the same text with LF line ends, and its line breaks are all CR LF.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cst/command_node.hpp"
@@ -131,29 +135,41 @@ SchemaRegistry rich_registry() {
   return registry;
 }
 
+// Atoms that cannot leave a token open at the end of the text: no lone quote, no lone
+// "[", no backslash that could end the text.
+constexpr const char* kAtoms[] = {
+    "foo",   "set",      "if",    "endif", "else", "mode",         "OPT",    "KW",      "ONE",  "SEC",
+    "CACHE", "CMP",      "hdr",   "x",     "y",    "PAIRS",        "SIMPLE", "COMMAND", "AND",  "OR",
+    "NOT",   "-o",       ">",     "2>",    "--",   "zzzzzzzzzzzz", "(",      ")",       "(",    ")",
+    " ",     " ",        "  ",    "\t",    "\n",   "\n",           "\r\n",   "\r",      "# c",  "#[[x]]",
+    "\"q\"", "\"a b\"",  "[[b]]", "]",     "$",    "$(M)",         "$()",    "\\(",     "a\\(", "\\$",
+    ";",     "\xC2\xA0",
+};
+
+/// A text of up to 39 atoms drawn from `atoms`.
+std::string random_text(std::mt19937& random, std::span<const char* const> atoms) {
+  std::string text;
+  int length = static_cast<int>(random() % 40);
+  for (int i = 0; i < length; ++i) text += atoms[random() % atoms.size()];
+  return text;
+}
+
+/// Settings at narrow widths, so that most commands are laid out on several lines.
+LayoutSettings random_settings(std::mt19937& random) {
+  LayoutSettings settings;
+  settings.line_width = random() % 30;
+  settings.indent_width = random() % 3;
+  settings.source_vertical_list_threshold = static_cast<std::int64_t>(random() % 5) - 1;
+  if (random() % 4 == 0) settings.indent_style = IndentStyle::tab;
+  return settings;
+}
+
 TEST(FormatterInvariants, NoArgumentChangesNoCommentIsLostAndOnePassMoreChangesNothing) {
-  // Atoms that cannot leave a token open at the end of the text: no lone quote, no
-  // lone "[", no backslash that could end the text.
-  const char* const atoms[] = {
-      "foo",   "set",      "if",    "endif", "else", "mode",         "OPT",    "KW",      "ONE",  "SEC",
-      "CACHE", "CMP",      "hdr",   "x",     "y",    "PAIRS",        "SIMPLE", "COMMAND", "AND",  "OR",
-      "NOT",   "-o",       ">",     "2>",    "--",   "zzzzzzzzzzzz", "(",      ")",       "(",    ")",
-      " ",     " ",        "  ",    "\t",    "\n",   "\n",           "\r\n",   "\r",      "# c",  "#[[x]]",
-      "\"q\"", "\"a b\"",  "[[b]]", "]",     "$",    "$(M)",         "$()",    "\\(",     "a\\(", "\\$",
-      ";",     "\xC2\xA0",
-  };
   const SchemaRegistry registry = rich_registry();
   std::mt19937 random(20240611);
   for (int iteration = 0; iteration < 3000; ++iteration) {
-    std::string text;
-    int length = static_cast<int>(random() % 40);
-    for (int i = 0; i < length; ++i) text += atoms[random() % std::size(atoms)];
-
-    LayoutSettings settings;
-    settings.line_width = random() % 30;
-    settings.indent_width = random() % 3;
-    settings.source_vertical_list_threshold = static_cast<std::int64_t>(random() % 5) - 1;
-    if (random() % 4 == 0) settings.indent_style = IndentStyle::tab;
+    std::string text = random_text(random, kAtoms);
+    LayoutSettings settings = random_settings(random);
     std::string output = testing::format_text_to_fixed_point(text, settings, registry);
 
     SCOPED_TRACE("input:\n" + text + "\noutput:\n" + output);
@@ -166,7 +182,37 @@ TEST(FormatterInvariants, NoArgumentChangesNoCommentIsLostAndOnePassMoreChangesN
     ASSERT_EQ(before.arguments, after.arguments);
     ASSERT_EQ(before.comments, after.comments);
     ASSERT_EQ(testing::format_text(output, settings, registry), output);
+    // A text whose every line feed follows a carriage return stays so.
+    if (line_break_for(text) == "\r\n" && output.find('\n') != std::string::npos) {
+      ASSERT_EQ(line_break_for(output), "\r\n");
+    }
   }
+}
+
+TEST(FormatterInvariants, CarriageReturnsBeforeEveryLineFeedGiveTheSameLayoutWithTheSameLineEnds) {
+  // Over texts that hold a line feed, whose only carriage returns are those put before
+  // their line feeds, and whose tokens hold no line feed but whitespace, a comment's
+  // carriage return is trailing white space: the layout is the same, each line break
+  // gets its carriage return.
+  std::vector<const char*> atoms;
+  std::copy_if(std::begin(kAtoms), std::end(kAtoms), std::back_inserter(atoms),
+               [](const char* atom) { return std::string_view(atom).find('\r') == std::string_view::npos; });
+  const SchemaRegistry registry = rich_registry();
+  std::mt19937 random(20240612);
+  int laid_out = 0;
+  for (int iteration = 0; iteration < 10000; ++iteration) {
+    std::string text = random_text(random, atoms);
+    LayoutSettings settings = random_settings(random);
+    if (text.find('\n') == std::string::npos) continue;
+    std::string output = testing::format_text_to_fixed_point(text, settings, registry);
+    SCOPED_TRACE("input:\n" + text + "\noutput:\n" + output);
+    ASSERT_EQ(testing::format_text_to_fixed_point(testing::with_crlf(text), settings, registry),
+              testing::with_crlf(output));
+    if (std::count(output.begin(), output.end(), '\n') > std::count(text.begin(), text.end(), '\n')) ++laid_out;
+  }
+  // The relation is meant for line breaks that the layout writes, not only for texts
+  // that it leaves alone or refuses: many texts must come out with more lines.
+  EXPECT_GT(laid_out, 400);
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+if(A)
+  message(FATAL_ERROR "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")
+endif()
+add_executable(app main.c # the entry point  
+  util.c)
