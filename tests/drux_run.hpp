@@ -308,7 +308,6 @@ inline LargeText large_text(std::size_t bytes, bool grows) {
   return large;
 }
 
-
 /// Writes `text` to big.cmake in `dir`, with a second name twin.cmake, so that it is
 /// written where it stands, and ages it so that a write shows in its times.
 inline void write_hard_linked(const ScratchDir& dir, const std::string& text) {

@@ -249,6 +249,9 @@ class RewriteBatch {
 
   /// One file added and not yet committed; defined by the implementation.
   struct Pending;
+  /// The directories opened for the files of the batch, so that the files of one
+  /// directory share one descriptor; defined by the implementation.
+  struct OpenDirectories;
 
  private:
   /// Takes every new text of the batch to the disk; a file whose text did not get
@@ -256,6 +259,7 @@ class RewriteBatch {
   void flush_new_files();
 
   std::vector<std::unique_ptr<Pending>> pending_;
+  std::unique_ptr<OpenDirectories> directories_;
   std::size_t capacity_;
 };
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,15 @@ class Directory {
   /// Flushes the directory, so that the names made or changed in it last.
   void sync() const {
     if (readable_) ::fsync(fd_);
+  }
+
+  /// True when its path still names this directory: nobody renamed or replaced it
+  /// since it was opened.
+  bool still_at_its_path() const {
+    struct stat open_info {
+    }, path_info{};
+    return ::fstat(fd_, &open_info) == 0 && ::stat(path_.c_str(), &path_info) == 0 &&
+           open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
   }
 
  private:
@@ -397,7 +407,8 @@ Outcome write_where_it_stands(int fd, const std::string& path, const std::shared
   }
   // The last look before the first byte changes. The reservation changed the
   // file's times; an append meanwhile shows in its size, a replacement in its inode.
-  struct stat reserved {}, now{};
+  struct stat reserved {
+  }, now{};
   if (::fstat(fd, &reserved) != 0 || ::stat(path.c_str(), &now) != 0 ||
       static_cast<std::uint64_t>(reserved.st_size) != size_made || now.st_ino != reserved.st_ino ||
       now.st_dev != reserved.st_dev) {
@@ -418,7 +429,7 @@ Outcome write_where_it_stands(int fd, const std::string& path, const std::shared
     if (::fsync(fd) != 0) error = errno;
   }
   if (error != 0) {
-    if (!wrote && rest.size() > 0) {
+    if (!wrote && !rest.empty()) {
       give_back(fd, old_size, size_made);
       return Unexpected(IoError{error});
     }
@@ -434,6 +445,18 @@ Outcome write_where_it_stands(int fd, const std::string& path, const std::shared
 }
 
 }  // namespace
+
+struct RewriteBatch::OpenDirectories {
+  /// The directory at `path`, opened now or earlier in the batch.
+  std::shared_ptr<const Directory> open(const std::string& path) {
+    auto& directory = by_path[path];
+    if (directory == nullptr || directory->error() != 0 || !directory->still_at_its_path())
+      directory = std::make_shared<const Directory>(path);
+    return directory;
+  }
+
+  std::map<std::string, std::shared_ptr<const Directory>> by_path;
+};
 
 /// One file of a batch: either done already (`result`), or its new text waiting in
 /// `temporary` to be renamed over `target` at the commit.
@@ -496,8 +519,8 @@ Result<bool, IoError> write_new_file(RewriteBatch::Pending& pending, const struc
 /// Opens the directory of `pending.target`, where its new file is made. Nothing,
 /// or the outcome of a file that cannot be written: the directory cannot be
 /// opened, or the old text of a write that was cut off stands in it.
-std::optional<Outcome> open_directory(RewriteBatch::Pending& pending) {
-  auto directory = std::make_shared<const Directory>(directory_of(pending.target));
+std::optional<Outcome> open_directory(RewriteBatch::Pending& pending, RewriteBatch::OpenDirectories& directories) {
+  std::shared_ptr<const Directory> directory = directories.open(directory_of(pending.target));
   if (directory->error() != 0)
     return Outcome(Unexpected(IoError{directory->error(), IoError::Kind::directory, directory->path()}));
   pending.name = base_name(pending.target);
@@ -513,7 +536,8 @@ std::optional<Outcome> open_directory(RewriteBatch::Pending& pending) {
 /// Prepares the rewrite of `path` by `text` into `pending`: a new file waiting for
 /// the commit (nothing returned), or the outcome of a file that is done already,
 /// failed or written where it stands.
-std::optional<Outcome> prepare(RewriteBatch::Pending& pending, const std::string& path, std::string_view text) {
+std::optional<Outcome> prepare(RewriteBatch::Pending& pending, RewriteBatch::OpenDirectories& directories,
+                               const std::string& path, std::string_view text) {
   const FileIdentity& read_as = pending.read_as;
   if (read_as.exists && !read_as.regular) return Outcome(Unexpected(IoError{0, IoError::Kind::not_regular_file}));
   auto resolved = resolve_write_target(path);
@@ -522,7 +546,7 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, const std::string
   pending.target = target.path;
   if (!target.exists) {
     if (read_as.exists) return changed_error();
-    if (auto refused = open_directory(pending)) return refused;
+    if (auto refused = open_directory(pending, directories)) return refused;
     // With no old file there is nothing to keep, so the new file never gives way.
     auto made = write_new_file(pending, target.info, text);
     if (!made) return Outcome(Unexpected(std::move(made).error()));
@@ -530,7 +554,7 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, const std::string
   }
   if (S_ISDIR(target.info.st_mode)) return Outcome(Unexpected(IoError{EISDIR}));
   if (!S_ISREG(target.info.st_mode)) return Outcome(Unexpected(IoError{0, IoError::Kind::not_regular_file}));
-  if (auto refused = open_directory(pending)) return refused;
+  if (auto refused = open_directory(pending, directories)) return refused;
 
   // Opened for writing even where a rename will replace it: a file that its user
   // may not write is refused, as writing into it would be. Opened for reading too,
@@ -625,14 +649,14 @@ std::size_t batch_capacity() {
 
 }  // namespace
 
-RewriteBatch::RewriteBatch() : capacity_(batch_capacity()) {}
+RewriteBatch::RewriteBatch() : directories_(std::make_unique<OpenDirectories>()), capacity_(batch_capacity()) {}
 
 RewriteBatch::~RewriteBatch() = default;
 
 void RewriteBatch::add(const std::string& path, const FileIdentity& read_as, std::string_view text) {
   auto pending = std::make_unique<Pending>();
   pending->read_as = read_as;
-  pending->result = prepare(*pending, path, text);
+  pending->result = prepare(*pending, *directories_, path, text);
   if (pending->result) {
     // Done already: nothing to hold until the commit.
     pending->temporary.reset();
@@ -682,6 +706,7 @@ std::vector<RewriteOutcome> RewriteBatch::commit() {
     outcomes.push_back(RewriteOutcome{std::move(*pending->result), std::move(pending->left_behind)});
   }
   pending_.clear();
+  directories_->by_path.clear();
   return outcomes;
 }
 

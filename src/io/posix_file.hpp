@@ -73,7 +73,8 @@ inline bool lock_file(int fd, int operation, std::chrono::milliseconds patience)
       left -= std::min<std::chrono::nanoseconds>(left, now - start);
       return false;
     }
-    auto nap = std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<std::chrono::nanoseconds>(pause, deadline - now));
+    auto nap =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<std::chrono::nanoseconds>(pause, deadline - now));
     struct timespec time {
       0, static_cast<long>(nap.count())
     };
