@@ -11,5 +11,8 @@ git ls-files -z 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' 'bench/*.cpp
   xargs -0 clang-format --dry-run -Werror
 echo "layout: clean"
 
-git ls-files -z 'src/*.cpp' | xargs -0 -P "$jobs" -n 4 clang-tidy -p "$build" --quiet
+# clang-tidy counts the warnings of the headers it was told to leave alone ("N
+# warnings generated."); only the findings are shown. A finding fails the run.
+git ls-files -z 'src/*.cpp' | xargs -0 -P "$jobs" -n 4 clang-tidy -p "$build" --quiet 2>&1 |
+  { grep -Ev '^[0-9]+ warnings? generated\.$' || true; }
 echo "static checks: clean"

@@ -5,7 +5,9 @@ set -euo pipefail
 # cargo and librust-similar-dev build the reference of the check report's line diff
 # (scripts/diff-reference.sh) offline from the packaged crate sources.
 # clang-format and clang-tidy keep the sources' layout and run the static checks.
-packages=(cmake ninja-build g++ clang libclang-rt-dev clang-format clang-tidy re2c git
+# strace injects faults at chosen system calls, and e2fsprogs makes the ext2 image
+# without fallocate, for the file-safety tests.
+packages=(cmake ninja-build g++ clang libclang-rt-dev clang-format clang-tidy re2c git strace e2fsprogs
   libtomlplusplus-dev libcli11-dev libicu-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cargo librust-similar-dev)

@@ -79,6 +79,11 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
 
 }  // namespace
 
+std::chrono::nanoseconds& posix::lock_wait_left() {
+  static std::chrono::nanoseconds left = kLockWaitBudget;
+  return left;
+}
+
 std::string describe_system_error(int error_number) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not live in `buffer`.
@@ -100,8 +105,12 @@ std::string describe(const IoError& error) {
       return "symbolic link " + error.link +
              " not followed: it is in a sticky world-writable directory, and neither the user running drux nor the "
              "directory's owner owns it";
+    case IoError::Kind::saved_copy_exists:
+      return error.saved + " holds its old text from a run that was cut off; restore or delete it";
   }
-  return describe_system_error(error.error_number);
+  std::string text = describe_system_error(error.error_number);
+  if (!error.saved.empty()) text += "; its old text is kept in " + error.saved;
+  return text;
 }
 
 bool path_exists(const std::string& path) {

@@ -4,15 +4,17 @@
 /// values: the caller builds the message from `describe` and decides what happens
 /// next. A file is rewritten only while it is still the file that was read. No
 /// failure and no signal that drux can catch leaves it half written or leaves a
-/// temporary file behind; after a kill or a power loss, a file is whole, old or new,
-/// or, when it was being written where it stands, its whole old text is in a
-/// temporary file beside it. This module knows nothing of CMake or TOML.
+/// temporary file behind (a directory that forbids removing one is said so); after
+/// a kill or a power loss, a file is whole, old or new, or, when it was being
+/// written where it stands, its whole old text is in `{file}.drux-saved` beside it.
+/// This module knows nothing of CMake or TOML.
 
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +37,16 @@ struct IoError {
     changed,
     /// No new file could be made in `directory`; `error_number` says why.
     directory,
-    /// Another process held a lock on the file for longer than `kWriteLockPatience`.
+    /// Another process held a lock on the file, and the run had no time left to
+    /// wait for it (`kLockWaitBudget`).
     locked,
     /// The symbolic link `link` stands in a world-writable directory with the sticky
     /// bit and is owned neither by the user running drux nor by the directory's
     /// owner, so it is not followed: another user may have planted it there.
     unsafe_link,
+    /// `saved` holds the old text of a write where the file stands that a kill or
+    /// a power loss cut off; the file is not written until that is dealt with.
+    saved_copy_exists,
   };
 
   /// The errno of the failed system call (kinds `system` and `directory`), else 0.
@@ -50,6 +56,10 @@ struct IoError {
   std::string directory = {};
   /// The symbolic link that was not followed (kind `unsafe_link`).
   std::string link = {};
+  /// The saved old text of the file (`{file}.drux-saved`): the one found (kind
+  /// `saved_copy_exists`), or the one kept because the write failed after the file's
+  /// first byte changed (any other kind).
+  std::string saved = {};
 
   friend bool operator==(const IoError&, const IoError&) = default;
 };
@@ -62,7 +72,9 @@ std::string describe_system_error(int error_number);
 /// was read", "cannot create a file in DIR: " (DIR "the current directory" for
 /// ".") and the system error, "locked by another process", or "symbolic link LINK
 /// not followed: it is in a sticky world-writable directory, and neither the user
-/// running drux nor the directory's owner owns it".
+/// running drux nor the directory's owner owns it", or "SAVED holds its old text
+/// from a run that was cut off; restore or delete it". A kept saved copy adds
+/// "; its old text is kept in SAVED".
 std::string describe(const IoError& error);
 
 /// True when a file-status query on `path` succeeds, symbolic links followed: a
@@ -108,15 +120,26 @@ inline constexpr std::uint64_t kMaxConfigFileSize = 16u << 20;
 /// before it reads the file anyway.
 inline constexpr std::chrono::milliseconds kReadLockPatience{250};
 
-/// How long `rewrite_file` waits for another process to let go of its lock on a
-/// file before it gives up with `locked`.
-inline constexpr std::chrono::milliseconds kWriteLockPatience{3000};
+/// How long a run waits in all for other processes to let go of their locks, over
+/// every read and write together. Anyone who may read a file may lock it and keep
+/// it locked; once this is spent, a locked file is read or reported at once.
+inline constexpr std::chrono::milliseconds kLockWaitBudget{3000};
+
+/// The ending of the name of the file that holds a file's old text while the file
+/// is written where it stands.
+inline constexpr std::string_view kSavedCopySuffix = ".drux-saved";
+
+/// The saved old text `{file}.drux-saved` beside the file that `path` names (links
+/// followed), when one stands there: a write where the file stands was cut off by a
+/// kill or a power loss, and the file may be torn. Its path, else nothing.
+std::optional<std::string> saved_copy_beside(const std::string& path);
 
 /// Reads the whole file at `path` (relative to the current directory) as UTF-8
 /// text, with the identity of what was read. A regular file is read under a shared
 /// lock, so that it is not seen halfway through a rewrite by `rewrite_file`; when
-/// another process holds a lock for longer than `kReadLockPatience`, the file is
-/// read without one, and its identity is not `settled`. Anything else (a pipe, a
+/// another process holds a lock for longer than `kReadLockPatience` (or than the
+/// run has left of `kLockWaitBudget`), the file is read without one, and its
+/// identity is not `settled`. Anything else (a pipe, a
 /// FIFO, a device) is read as it comes, once. Bytes that are not UTF-8 end the
 /// read where they are found.
 Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size = kMaxTextFileSize);
@@ -133,6 +156,22 @@ Result<std::string, IoError> read_text_file(const std::string& path, std::uint64
 /// `settled`) otherwise.
 Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 
+/// A file that a rewrite made beside the file it wrote and could not remove.
+struct LeftBehind {
+  std::string path;
+  /// Why it could not be removed.
+  int error_number = 0;
+
+  friend bool operator==(const LeftBehind&, const LeftBehind&) = default;
+};
+
+/// What became of one rewrite: the identity of the file as written, or why it was
+/// not; either way the files it had to leave behind.
+struct RewriteOutcome {
+  Result<FileIdentity, IoError> written;
+  std::vector<LeftBehind> left_behind;
+};
+
 /// Replaces the file at `path`, read earlier as `read_as`, by `text`. When `path`
 /// is a symbolic link, the file it points to is replaced and the link stays; where
 /// no file stood (`read_as.exists` false), one is created with 0666 less the umask.
@@ -145,40 +184,46 @@ Result<FileSnapshot, IoError> read_config_file(const std::string& path);
 /// The file must still be the one that was read (same inode, size and times, read
 /// `settled`, and still a file where none stood), checked under an exclusive lock
 /// right before it is replaced; otherwise it is left alone and the result is
-/// `changed`. When another process holds a lock on it for longer than
-/// `kWriteLockPatience`, it is left alone and the result is `locked`. A file that
-/// its user may not write fails with that error, as writing into it would; a file
-/// that is not regular fails with `not_regular_file`.
+/// `changed`. When another process holds a lock on it and the run has no time left
+/// of `kLockWaitBudget` to wait, it is left alone and the result is `locked`. A
+/// file that its user may not write fails with that error, as writing into it
+/// would; a file that is not regular fails with `not_regular_file`; a file beside
+/// which `{file}.drux-saved` stands fails with `saved_copy_exists`.
 ///
-/// The new text goes to a temporary file in the same directory, flushed to disk and
-/// then renamed over the old file, so any failure leaves the old file whole. The new
-/// file keeps the old one's owner, permission bits (set-id bits among them) and
-/// extended attributes (ACLs, security labels and file capabilities among them),
-/// all set after its data is written, since a write makes the kernel clear some of
-/// them. Where that cannot be done (a file with several hard links, an owner or
-/// attribute that its user may not set, a directory whose sticky bit forbids the
-/// rename, a file mounted over another), the file is written where it stands
-/// instead: its new size is reserved and its old text saved in a temporary file
-/// beside it, flushed, before a byte changes, and SIGINT, SIGTERM, SIGHUP and
-/// SIGQUIT are held until the write is done. The file is checked once more right
-/// before its first byte changes; the saved copy is removed once the new text is on
-/// disk, so a kill (or a power loss) halfway through the write leaves the whole old
-/// text there. A file whose directory cannot take that copy fails with `directory`,
-/// as a file replaced by a new one does. Set-id bits and file capabilities that the
-/// write cleared are set again where its user may set them.
+/// The new text goes to a temporary file `.drux-XXXXXX` in the same directory,
+/// flushed to disk and then renamed over the old file, so any failure leaves the
+/// old file whole. The new file keeps the old one's owner, permission bits (set-id
+/// bits among them) and extended attributes (ACLs, security labels and file
+/// capabilities among them), all set after its data is written, since a write
+/// makes the kernel clear some of them. Where that cannot be done (a file with
+/// several hard links, an owner or attribute that its user may not set, a directory
+/// whose sticky bit forbids the rename, a file mounted over another), the file is
+/// written where it stands instead, with the ending signals held until it is done:
+///  1. its whole old text is written to a temporary file, flushed, and only then
+///     renamed to `{file}.drux-saved` beside it (a directory that cannot take that
+///     name fails with `directory`);
+///  2. the room for the new text is reserved;
+///  3. the file is checked once more, and only then is its first byte written.
+/// Until step 3 writes, every failure leaves the file byte for byte as it was, with
+/// its old size and without the room reserved. The saved copy is removed once the
+/// new text is on disk; a failure after the first byte changed keeps it and names
+/// it in `saved`, and a kill or a power loss leaves it there. Set-id bits and file
+/// capabilities that the write cleared are set again where its user may set them.
 ///
-/// Returns the identity of the file as written.
-Result<FileIdentity, IoError> rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text);
+/// Returns the identity of the file as written, or why it was not, with every
+/// temporary file that could not be removed.
+RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text);
 
 /// The most files that a `RewriteBatch` keeps pending at once; fewer when the
-/// process may not open two descriptors for each.
+/// process may not open three descriptors for each.
 inline constexpr std::size_t kRewriteBatchFiles = 256;
 
 /// Rewrites many files as `rewrite_file` rewrites one, with the same guarantees,
 /// but flushes them to disk together: `add` writes each new text into its
-/// temporary file, `commit` flushes all of them at once (one flush of each file
-/// system), then checks and renames each file, then flushes each directory once. A file written where it
-/// stands is written at once, when it is added. Until the commit, an added file
+/// temporary file, `commit` starts the writeback of all of them before it waits for
+/// each, then checks and renames each file, then flushes each directory once. Only
+/// drux's own files are flushed, never the rest of their file system. A file
+/// written where it stands is written at once, when it is added. Until the commit, an added file
 /// stays as it was, and a signal handler can remove every temporary file
 /// (`remove_unfinished_temporary_files`). The exclusive lock of each file is taken
 /// for its check and rename, one file at a time, so that two runs over the same
@@ -200,10 +245,13 @@ class RewriteBatch {
   /// Finishes every file added since the last commit; returns the result of each,
   /// in the order they were added: the identity of the file as written, or why it
   /// was not.
-  std::vector<Result<FileIdentity, IoError>> commit();
+  std::vector<RewriteOutcome> commit();
 
   /// One file added and not yet committed; defined by the implementation.
   struct Pending;
+  /// The directories opened for the files of the batch, so that the files of one
+  /// directory share one descriptor; defined by the implementation.
+  struct OpenDirectories;
 
  private:
   /// Takes every new text of the batch to the disk; a file whose text did not get
@@ -211,6 +259,7 @@ class RewriteBatch {
   void flush_new_files();
 
   std::vector<std::unique_ptr<Pending>> pending_;
+  std::unique_ptr<OpenDirectories> directories_;
   std::size_t capacity_;
 };
 
@@ -221,7 +270,13 @@ class RewriteBatch {
 /// wait until that write is done.
 void remove_unfinished_temporary_files() noexcept;
 
-/// The signals that end a run and that a write where the file stands holds back.
-inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+/// Adds to `set` every signal whose default action ends the process, that can be
+/// caught, and that comes from outside (another process, a timer, a resource
+/// limit, a closed pipe): SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+/// SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT and the
+/// real-time signals. A write where the file stands holds these back. SIGXFSZ is
+/// not among them: a run that rewrites files ignores it, so that a write past the
+/// file size limit fails instead.
+void add_ending_signals(sigset_t& set);
 
 }  // namespace drux

@@ -46,24 +46,35 @@ class Descriptor {
   int fd_;
 };
 
+/// What the run has left of `kLockWaitBudget`; every wait on another process's
+/// lock spends it.
+std::chrono::nanoseconds& lock_wait_left();
+
 /// Takes a lock on the whole file (`LOCK_SH` or `LOCK_EX`), waiting at most
-/// `patience` for another process to let go of its own; a zero patience tries once.
-/// True when the lock is held, and also on a file system without such locks, where
-/// the file is used unlocked (the lock only keeps drux runs apart). False when
-/// another process still holds a lock that excludes it.
+/// `patience`, and never longer than the run has left of `kLockWaitBudget`, for
+/// another process to let go of its own; with nothing left, it tries once. True
+/// when the lock is held, and also on a file system without such locks, where the
+/// file is used unlocked (the lock only keeps drux runs apart). False when another
+/// process still holds a lock that excludes it.
 ///
 /// The wait looks again every few milliseconds; it holds no signal back, so a
 /// signal that ends the run ends the wait too.
 inline bool lock_file(int fd, int operation, std::chrono::milliseconds patience) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
+  std::chrono::nanoseconds& left = lock_wait_left();
+  auto start = std::chrono::steady_clock::now();
+  auto deadline = start + std::min<std::chrono::nanoseconds>(patience, left);
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (::flock(fd, operation | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return true;
-    auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= left.zero()) return false;
-    auto nap = std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<decltype(left)>(pause, left));
+    if (errno != EWOULDBLOCK) break;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      left -= std::min<std::chrono::nanoseconds>(left, now - start);
+      return false;
+    }
+    auto nap =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<std::chrono::nanoseconds>(pause, deadline - now));
     struct timespec time {
       0, static_cast<long>(nap.count())
     };
@@ -71,6 +82,8 @@ inline bool lock_file(int fd, int operation, std::chrono::milliseconds patience)
     ::nanosleep(&time, nullptr);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
+  left -= std::min<std::chrono::nanoseconds>(left, std::chrono::steady_clock::now() - start);
+  return true;
 }
 
 inline FileIdentity identity_of(const struct stat& info) {

@@ -23,18 +23,22 @@
 namespace drux {
 namespace {
 
-/// Prints the report of a FILE, and the failure of its write if it failed.
-/// False when there was either.
-bool report_file(const std::string& path, const std::string& report, const Result<FileIdentity, IoError>* written) {
+/// Prints the warnings and the report of a FILE, and what became of its write if it
+/// was written. False when the report or the write tells of a failure.
+bool report_file(const std::string& path, const std::string& warnings, const std::string& report,
+                 const RewriteOutcome* written) {
+  write_out(stderr, warnings);
   write_out(stderr, report);
   bool ok = report.empty();
-  if (written != nullptr && !*written) {
-    const IoError& error = written->error();
+  if (written == nullptr) return ok;
+  if (!written->written) {
+    const IoError& error = written->written.error();
     write_out(stderr, error.kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
                                                            : messages::rewrite_failure(path, error));
     ok = false;
   }
-  return ok;
+  for (const LeftBehind& left : written->left_behind) write_out(stderr, messages::left_behind(path, left));
+  return ok && written->left_behind.empty();
 }
 
 /// Prints the formatted text of FILE `path`, or with `check` the diff from its
@@ -110,10 +114,10 @@ class InPlaceWrites {
   /// to `formatted`, with its `--no-scan` report. False when the messages printed
   /// meanwhile (of this FILE or of the FILEs committed) reported a failure.
   bool add(const std::string& path, const FileIdentity& read_as, const FileIdentity& from, std::string formatted,
-           bool changed, std::string report) {
+           bool changed, std::string warnings, std::string report) {
     // With nothing waiting before it, a FILE that needs no write reports at once.
-    if (!changed && files_.empty()) return report_file(path, report, nullptr);
-    File file{path, read_as, std::move(report), changed, std::nullopt};
+    if (!changed && files_.empty()) return report_file(path, warnings, report, nullptr);
+    File file{path, read_as, std::move(warnings), std::move(report), changed, std::nullopt};
     if (changed) {
       batch_.add(path, from, formatted);
       // A later FILE of the same file is formatted from what this one wrote.
@@ -127,14 +131,14 @@ class InPlaceWrites {
   /// Commits the batch and prints the messages of its FILEs in order; false when
   /// any of them reported a failure.
   bool commit() {
-    std::vector<Result<FileIdentity, IoError>> written = batch_.commit();
+    std::vector<RewriteOutcome> written = batch_.commit();
     bool ok = true;
     std::size_t next = 0;
     for (File& file : files_) {
-      const Result<FileIdentity, IoError>* result = file.changed ? &written[next++] : nullptr;
-      if (!report_file(file.path, file.report, result)) ok = false;
-      if (result != nullptr && *result && file.text)
-        rewritten_files_.record(file.read_as, FileSnapshot{std::move(*file.text), **result});
+      const RewriteOutcome* outcome = file.changed ? &written[next++] : nullptr;
+      if (!report_file(file.path, file.warnings, file.report, outcome)) ok = false;
+      if (outcome != nullptr && outcome->written && file.text)
+        rewritten_files_.record(file.read_as, FileSnapshot{std::move(*file.text), *outcome->written});
     }
     files_.clear();
     return ok;
@@ -144,6 +148,7 @@ class InPlaceWrites {
   struct File {
     std::string path;
     FileIdentity read_as;
+    std::string warnings;
     std::string report;
     bool changed;
     /// The new text, kept for a later FILE of the same file.
@@ -233,12 +238,25 @@ int run_format(const FormatArgs& args) {
       if (args.no_scan) report = missing_schema_report(path, tree.root(), registry, config.line_width);
     }
 
+    bool changed = !unclosed && formatted != text;
+    bool writes = args.in_place && changed;
+    // A write checks these itself, and refuses the file with its own message.
+    std::string warnings;
+    if (!writes) {
+      // Another process may have been writing the file while it was read.
+      if (!snapshot.identity.settled) report.insert(0, messages::read_while_locked(path));
+      if (snapshot.identity.regular) {
+        if (auto saved = saved_copy_beside(path)) warnings = messages::saved_copy_found(path, *saved);
+      }
+    }
+
     if (args.in_place) {
-      bool changed = !unclosed && formatted != text;
-      if (!in_place.add(path, read_as, snapshot.identity, std::move(formatted), changed, std::move(report))) ok = false;
+      if (!in_place.add(path, read_as, snapshot.identity, std::move(formatted), changed, std::move(warnings),
+                        std::move(report)))
+        ok = false;
       continue;
     }
-    if (!report_file(path, report, nullptr)) ok = false;
+    if (!report_file(path, warnings, report, nullptr)) ok = false;
     if (!unclosed && !print_or_check(path, text, formatted, args.check)) ok = false;
   }
   if (!in_place.commit()) ok = false;

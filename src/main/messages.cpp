@@ -49,6 +49,20 @@ std::string rewrite_failure(std::string_view path, const IoError& error) {
   return write_failure(path, error);
 }
 
+std::string read_while_locked(std::string_view path) {
+  return fmt::format("{}: read while another process held a lock on it; the text may be incomplete\n", path);
+}
+
+std::string saved_copy_found(std::string_view path, std::string_view saved) {
+  IoError found{0, IoError::Kind::saved_copy_exists};
+  found.saved = saved;
+  return fmt::format("warning: {}: {}\n", path, describe(found));
+}
+
+std::string left_behind(std::string_view path, const LeftBehind& left) {
+  return fmt::format("{}: could not remove {}: {}\n", path, left.path, describe_system_error(left.error_number));
+}
+
 std::string missing_schema(std::string_view path, std::string_view name) {
   return fmt::format("{}: command `{}` formatted multi-line but has no schema (run `drux scan` to discover it)\n", path,
                      name);

@@ -42,6 +42,16 @@ std::string unclosed_command(std::string_view path, std::uint64_t line);
 /// process" when another process kept it locked for longer than a write waits,
 /// else the `write_failure` message.
 std::string rewrite_failure(std::string_view path, const IoError& error);
+/// "{path}: read while another process held a lock on it; the text may be
+/// incomplete", for a FILE that was formatted from a text that another process may
+/// have been writing.
+std::string read_while_locked(std::string_view path);
+/// "warning: {path}: {saved} holds its old text from a run that was cut off;
+/// restore or delete it", for a FILE that is only read.
+std::string saved_copy_found(std::string_view path, std::string_view saved);
+/// "{path}: could not remove {left}: {error}", for a file that a rewrite of `path`
+/// made and had to leave behind.
+std::string left_behind(std::string_view path, const LeftBehind& left);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 /// "drux: out of memory". A constant, so that it can be printed when no memory is left.

@@ -90,12 +90,14 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   }
   install_signal_cleanup();
   // Another change to the file since it was read is kept, not overwritten.
-  auto rewritten = rewrite_file(kDruxrc, read_as, *written);
-  if (!rewritten) {
-    write_out(stderr, messages::rewrite_failure(kDruxrc, rewritten.error()));
-    return false;
+  RewriteOutcome rewritten = rewrite_file(kDruxrc, read_as, *written);
+  bool ok = rewritten.written.has_value();
+  if (!ok) write_out(stderr, messages::rewrite_failure(kDruxrc, rewritten.written.error()));
+  for (const LeftBehind& left : rewritten.left_behind) {
+    write_out(stderr, messages::left_behind(kDruxrc, left));
+    ok = false;
   }
-  return true;
+  return ok;
 }
 
 }  // namespace

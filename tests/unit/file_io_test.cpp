@@ -41,7 +41,7 @@ std::optional<IoError> rewrite(const std::string& path, std::string_view text) {
   FileIdentity read_as;
   auto read = read_file_snapshot(path);
   if (read) read_as = read->identity;
-  auto written = rewrite_file(path, read_as, text);
+  auto written = rewrite_file(path, read_as, text).written;
   if (!written) return written.error();
   return std::nullopt;
 }
@@ -227,14 +227,14 @@ TEST(Rewrite, LeavesAFileAloneThatChangedAfterItWasRead) {
     auto read = read_file_snapshot(dir.file("f"));
     ASSERT_TRUE(read.has_value());
     c.change(dir);
-    auto written = rewrite_file(dir.file("f"), read->identity, "formatted\n");
+    auto written = rewrite_file(dir.file("f"), read->identity, "formatted\n").written;
     EXPECT_EQ(written ? IoError::Kind::system : written.error().kind, IoError::Kind::changed);
     EXPECT_EQ(get(dir.file("f")), "edit\n");
   }
   // A file that appears where none stood when drux looked is not overwritten either.
   TempDir dir;
   put(dir.file("new"), "someone else's\n");
-  EXPECT_EQ(rewrite_file(dir.file("new"), FileIdentity{}, "x").error().kind, IoError::Kind::changed);
+  EXPECT_EQ(rewrite_file(dir.file("new"), FileIdentity{}, "x").written.error().kind, IoError::Kind::changed);
   EXPECT_EQ(get(dir.file("new")), "someone else's\n");
 }
 
@@ -242,11 +242,11 @@ TEST(Rewrite, ReportsWhatTheFileIsAfterTheWrite) {
   TempDir dir;
   put(dir.file("f"), "old\n");
   auto read = read_file_snapshot(dir.file("f")).value();
-  auto written = rewrite_file(dir.file("f"), read.identity, "new text\n");
+  auto written = rewrite_file(dir.file("f"), read.identity, "new text\n").written;
   ASSERT_TRUE(written.has_value());
   // A second rewrite from the reported identity goes through: nothing else changed it.
   EXPECT_EQ(*written, read_file_snapshot(dir.file("f")).value().identity);
-  EXPECT_TRUE(rewrite_file(dir.file("f"), *written, "x").has_value());
+  EXPECT_TRUE(rewrite_file(dir.file("f"), *written, "x").written.has_value());
   EXPECT_EQ(get(dir.file("f")), "x");
 }
 
@@ -298,7 +298,11 @@ TEST(RewriteBatch, GivesEachFileItsResultInTheOrderAdded) {
   // Until the commit, a file replaced by a new one is as it was.
   EXPECT_EQ(get(dir.file("a")), "old a\n");
   put(dir.file("edited"), "an edit\n");
-  std::vector<Result<FileIdentity, IoError>> results = batch.commit();
+  std::vector<Result<FileIdentity, IoError>> results;
+  for (RewriteOutcome& outcome : batch.commit()) {
+    EXPECT_EQ(outcome.left_behind, std::vector<LeftBehind>{});
+    results.push_back(std::move(outcome.written));
+  }
 
   ASSERT_EQ(results.size(), 4u);
   EXPECT_TRUE(results[0].has_value());
@@ -311,7 +315,7 @@ TEST(RewriteBatch, GivesEachFileItsResultInTheOrderAdded) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"a", "edited", "linked", "twin"}));
   // The batch takes more files after a commit.
   batch.add(dir.file("a"), *results[0], "newer a\n");
-  EXPECT_TRUE(batch.commit().front().has_value());
+  EXPECT_TRUE(batch.commit().front().written.has_value());
   EXPECT_EQ(get(dir.file("a")), "newer a\n");
 }
 

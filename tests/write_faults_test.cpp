@@ -1,0 +1,473 @@
+// Runs the built drux binary under faults injected at a chosen system call (by
+// strace), on a file system without fallocate (an ext2 image on a loop device),
+// in an append-only directory, at the length limit of a path, and against many
+// locks held at once. Each case checks that a file is left byte for byte as it was
+// until drux starts to write it, that a leftover says what it is, and that no run
+// stalls.
+//
+// Cases that need root, a loop device or strace are skipped with the reason where
+// they are missing.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drux_run.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace drux::testing;
+
+/// The strace program, when one can be found.
+std::optional<std::string> strace_program() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"})
+    if (::access(path, X_OK) == 0) return std::string(path);
+  return std::nullopt;
+}
+
+/// A run of drux under strace with `injection` (strace's `-e inject=` value), or a
+/// plain run when `injection` is empty.
+std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
+                                      const std::vector<std::string>& args, const fs::path& cwd) {
+  std::vector<std::string> all = {"-qq", "-f", "-o", "/dev/null", "-e", "inject=" + injection, "--", DRUX_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  return std::make_unique<DruxRun>(all, cwd, DruxRun::Options{.binary = strace});
+}
+
+/// Free bytes of the file system that holds `dir`.
+std::uint64_t free_bytes(const fs::path& dir) {
+  struct statvfs disk {};
+  ::statvfs(dir.c_str(), &disk);
+  return std::uint64_t{disk.f_bfree} * disk.f_frsize;
+}
+
+/// Fills the file system of `dir` with a file `filler` until at most `leave` bytes
+/// are free (the file's own bookkeeping blocks make it a little less).
+void fill_leaving(const fs::path& dir, std::uint64_t leave) {
+  std::uint64_t free = free_bytes(dir);
+  if (free > leave) write_file(dir / "filler", std::string(free - leave, 'x'));
+}
+
+/// Mounts a fresh ext2 file system of `kib` KiB on `dir`: a file system without
+/// fallocate. Empty when it is mounted, else why it could not be.
+std::string mount_ext2(ScratchDir& dir, const ScratchDir& images, int kib) {
+  if (::geteuid() != 0) return "mounting a file system needs root";
+  fs::path image = images / "ext2.img";
+  std::string make = "truncate -s " + std::to_string(kib) + "K '" + image.string() +
+                     "' && mkfs.ext2 -q -b 1024 -m 0 '" + image.string() + "' >/dev/null 2>&1 && mount -o loop '" +
+                     image.string() + "' '" + dir.path.string() + "' 2>/dev/null";
+  if (std::system(make.c_str()) != 0) return "cannot mount an ext2 image on a loop device here (mkfs.ext2, losetup)";
+  dir.mounted = true;
+  return "";
+}
+
+/// A CMake file of `lines` commands inside an `if` block, and its formatted text,
+/// which grows by the block's indentation of each command.
+struct GrowingText {
+  std::string old_text;
+  std::string new_text;
+};
+GrowingText growing_text(int lines) {
+  GrowingText text{"if(A)\n", "if (A)\n"};
+  for (int i = 0; i < lines; ++i) {
+    std::string command = "set(B c" + std::to_string(i % 10) + ")\n";
+    text.old_text += command;
+    text.new_text += "    " + command;
+  }
+  text.old_text += "endif()\n";
+  text.new_text += "endif ()\n";
+  return text;
+}
+
+const std::string kNoSpace = "Failed to write a.cmake: No space left on device (os error 28)\n";
+
+// Without fallocate, the room for a text that grows is taken by writing its tail
+// past the old end. A full disk then fails before a byte of the old text changes,
+// and the file keeps its old text, its old size and the disk its free space: when
+// the old text cannot even be saved, and when it can but the tail does not fit.
+TEST(NoFallocate, AFullDiskLeavesTheFileAsItWas) {
+  const GrowingText text = growing_text(33000);  // 330 KB, 132 KB more when formatted
+  struct Case {
+    const char* name;
+    std::uint64_t leave;
+  };
+  const Case cases[] = {
+      {"no room for the saved copy", 100 << 10},
+      {"room for the saved copy, not for the tail", text.old_text.size() + (60 << 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir images;
+    ScratchDir dir;
+    if (std::string why = mount_ext2(dir, images, 4096); !why.empty()) GTEST_SKIP() << why;
+    write_file(dir / "a.cmake", text.old_text);
+    ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+    fill_leaving(dir.path, c.leave);
+    std::uint64_t free_before = free_bytes(dir.path);
+
+    DruxRun run({"format", "-i", "a.cmake"}, dir.path);
+    Finished result = run.wait();
+
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, kNoSpace);
+    EXPECT_TRUE(read_file(dir / "a.cmake") == text.old_text)
+        << "a.cmake holds " << fs::file_size(dir / "a.cmake") << " bytes";
+    EXPECT_EQ(status_of(dir / "a.cmake").st_ino, status_of(dir / "b.cmake").st_ino);
+    EXPECT_EQ(free_bytes(dir.path), free_before);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A failure after the room was reserved and before the first byte changed: the
+// file keeps its old size, and the room reserved past its end is given back, on
+// each kind of file system at hand. The first write into the file fails.
+TEST(GiveBack, AFailureBeforeTheFirstByteGivesBackTheRoom) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  const GrowingText text = growing_text(33000);
+  struct Case {
+    const char* name;
+    const char* file_system;  // "" for the one that holds the temporary directory
+  };
+  const Case cases[] = {{"the temporary directory's file system", ""}, {"tmpfs", "tmpfs"}, {"ext2", "ext2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir images;
+    ScratchDir dir;
+    std::string kind = c.file_system;
+    if (kind == "tmpfs") {
+      if (::geteuid() != 0 || ::mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=4m") != 0) {
+        std::cout << "skipped: cannot mount a tmpfs here\n";
+        continue;
+      }
+      dir.mounted = true;
+    }
+    if (kind == "ext2") {
+      if (std::string why = mount_ext2(dir, images, 4096); !why.empty()) {
+        std::cout << "skipped: " << why << "\n";
+        continue;
+      }
+    }
+    write_file(dir / "a.cmake", text.old_text);
+    ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+    struct stat before = status_of(dir / "a.cmake");
+
+    // The old text is copied by copy_file_range, so the first pwrite64 into the
+    // file is the write of the new text (or, without fallocate, of its tail).
+    auto run = run_injected(*strace, "pwrite64:error=EIO:when=1", {"format", "-i", "a.cmake"}, dir.path);
+    Finished result = run->wait();
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Failed to write a.cmake: Input/output error (os error 5)\n");
+    EXPECT_TRUE(read_file(dir / "a.cmake") == text.old_text);
+    EXPECT_EQ(status_of(dir / "a.cmake").st_size, before.st_size);
+    EXPECT_EQ(status_of(dir / "a.cmake").st_blocks, before.st_blocks) << "the reserved room was kept";
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// An edit made while the old text is being saved (its flush made slow) is found
+// before anything is reserved or written: the file keeps the edit and its size.
+// An append, and a touch that changes only the times.
+TEST(ChangedWhileSaving, TheFileKeepsTheChangeAndItsSize) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  const GrowingText text = growing_text(33000);
+  const std::string line = "set(Z   z)\n";
+  for (bool append : {true, false}) {
+    SCOPED_TRACE(append ? "append" : "touch");
+    ScratchDir dir;
+    write_file(dir / "a.cmake", text.old_text);
+    ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+    age(dir / "a.cmake");
+
+    // The first flush is the saved copy's; it waits a second before it starts.
+    auto run = run_injected(*strace, "fsync:delay_enter=1000000:when=1", {"format", "-i", "a.cmake"}, dir.path);
+    ASSERT_TRUE(wait_until(*run, [&] { return !temporary_files(dir.path).empty(); }))
+        << "the run ended before it saved the old text";
+    if (append) {
+      std::ofstream(dir / "a.cmake", std::ios::binary | std::ios::app) << line;
+    } else {
+      fs::last_write_time(dir / "a.cmake", fs::file_time_type::clock::now());
+    }
+    Finished result = run->wait();
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "a.cmake: changed while being formatted\n");
+    EXPECT_TRUE(read_file(dir / "a.cmake") == text.old_text + (append ? line : ""))
+        << "a.cmake holds " << fs::file_size(dir / "a.cmake") << " bytes";
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A kill at any moment before the file's first byte changes leaves the file as it
+// was. A copy by the name `{file}.drux-saved` is always whole: a kill while it is
+// made leaves at most an unfinished `.drux-XXXXXX`. While a saved copy stands, a
+// later run leaves the file alone and says why; a run that only reads it warns.
+TEST(SavedCopy, IsWholeOrAbsentAndHoldsLaterWritesBack) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  const GrowingText text = growing_text(33000);
+  const std::string saved_message =
+      "a.cmake.drux-saved holds its old text from a run that was cut off; restore or delete it\n";
+  struct Case {
+    const char* name;
+    const char* injection;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"killed while the old text is copied", "copy_file_range:signal=KILL:when=1", false},
+      {"killed while the room is reserved", "fallocate:signal=KILL:when=1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir / "a.cmake", text.old_text);
+    ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+
+    auto killed = run_injected(*strace, c.injection, {"format", "-i", "a.cmake"}, dir.path);
+    killed->wait();
+    EXPECT_TRUE(read_file(dir / "a.cmake") == text.old_text);
+    EXPECT_EQ(fs::exists(dir / "a.cmake.drux-saved"), c.saved);
+    if (!c.saved) {
+      // An unfinished temporary file, safe to delete.
+      for (const std::string& name : temporary_files(dir.path)) {
+        EXPECT_TRUE(name.starts_with(".drux-")) << name;
+        fs::remove(dir / name);
+      }
+      continue;
+    }
+    EXPECT_TRUE(read_file(dir / "a.cmake.drux-saved") == text.old_text);
+
+    DruxRun write({"format", "-i", "a.cmake"}, dir.path);
+    Finished written = write.wait();
+    EXPECT_EQ(written.status, 1);
+    EXPECT_EQ(written.err, "Failed to write a.cmake: " + saved_message);
+    EXPECT_TRUE(read_file(dir / "a.cmake") == text.old_text);
+
+    DruxRun print({"format", "a.cmake"}, dir.path);
+    Finished printed = print.wait();
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_TRUE(printed.out == text.new_text);
+    EXPECT_EQ(printed.err, "warning: a.cmake: " + saved_message);
+
+    // With the saved copy deleted, the file is written again.
+    fs::remove(dir / "a.cmake.drux-saved");
+    DruxRun again({"format", "-i", "a.cmake"}, dir.path);
+    Finished rewritten = again.wait();
+    EXPECT_EQ(rewritten.status, 0) << rewritten.err;
+    EXPECT_TRUE(read_file(dir / "a.cmake") == text.new_text);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A file whose name leaves no room for the suffix of its saved copy cannot be
+// written where it stands, as a directory that cannot take the copy.
+TEST(SavedCopy, ANameTooLongForTheSavedCopyIsRefused) {
+  ScratchDir dir;
+  const std::string name = std::string(240, 'n') + ".cmake";  // 246 bytes, 257 with ".drux-saved"
+  write_file(dir / name, "set(A   b)\n");
+  ASSERT_EQ(::link((dir / name).c_str(), (dir / "twin.cmake").c_str()), 0);
+
+  DruxRun run({"format", "-i", name}, dir.path);
+  Finished result = run.wait();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Failed to write " + name +
+                            ": cannot create a file in the current directory: File name too long (os error 36)\n");
+  EXPECT_EQ(read_file(dir / name), "set(A   b)\n");
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+// Anyone who may read the files may lock every one of them. A run over many such
+// files waits a few seconds in all, not a few seconds for each.
+TEST(LockedFiles, TheWaitsAreBoundedForTheWholeRun) {
+  constexpr int kFiles = 20;
+  ScratchDir dir;
+  std::vector<std::string> args = {"format", "-i"};
+  std::vector<std::unique_ptr<LockHolder>> locks;
+  std::string expected;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "f" + std::to_string(i) + ".cmake";
+    write_file(dir / name, "set(A   b)\n");
+    locks.push_back(std::make_unique<LockHolder>(dir / name, LOCK_EX));
+    ASSERT_TRUE(locks.back()->held());
+    args.push_back(name);
+    expected += name + ": locked by another process\n";
+  }
+
+  DruxRun run(args, dir.path);
+  Finished result = wait_at_most(run, kBoundedRunTimeout);
+  EXPECT_FALSE(result.timed_out) << "the run waited on each lock in turn";
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, expected);
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(read_file(dir / ("f" + std::to_string(i) + ".cmake")), "set(A   b)\n");
+}
+
+// Every signal that would end the run and can be caught removes the temporary
+// files of the rewrites still pending, and the run ends by that signal.
+TEST(Signals, EveryEndingSignalRemovesThePendingTemporaryFiles) {
+  constexpr int kFiles = 50;
+  constexpr int kCommands = 15000;
+  const std::string old_text = unformatted_sets(kCommands);
+  const std::string new_text = formatted_sets(kCommands);
+  const int signals[] = {SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,
+                         SIGXCPU, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMAX};
+  for (int signal_number : signals) {
+    SCOPED_TRACE(std::string("signal ") + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
+    ScratchDir dir;
+    DruxRun run(many_files(dir, kFiles, old_text), dir.path);
+    ASSERT_TRUE(wait_until(run, [&] { return temporary_files(dir.path).size() >= 10; }))
+        << "the run ended before ten temporary files were seen";
+    ::kill(run.pid(), signal_number);
+    Finished result = run.wait();
+
+    EXPECT_EQ(result.signal, signal_number) << "exit status " << result.status << ", stderr: " << result.err;
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "f" + std::to_string(i) + ".cmake";
+      std::string text = read_file(dir / name);
+      EXPECT_TRUE(text == old_text || text == new_text) << name << " is torn: " << text.size() << " bytes";
+    }
+  }
+}
+
+// A directory with the append-only attribute takes new files but lets none be
+// renamed or removed: the file cannot be replaced, nor its old text saved. The
+// run fails, and names each file that it had to leave behind.
+TEST(AppendOnlyDirectory, EachFileLeftBehindIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting the append-only attribute needs root";
+  ScratchDir dir;
+  write_file(dir / "a.cmake", "set(A   b)\n");
+  if (std::system(("chattr +a '" + dir.path.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no append-only attribute on this file system";
+
+  DruxRun run({"format", "-i", "a.cmake"}, dir.path);
+  Finished result = run.wait();
+  std::vector<std::string> left = temporary_files(dir.path);
+  std::system(("chattr -a '" + dir.path.string() + "'").c_str());
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file(dir / "a.cmake"), "set(A   b)\n");
+  // The new text, and the copy of the old text that could not take its name.
+  ASSERT_EQ(left.size(), 2u);
+  const std::string not_permitted = ": Operation not permitted (os error 1)\n";
+  const std::string failed = "Failed to write a.cmake: cannot create a file in the current directory" + not_permitted;
+  const std::string first = "a.cmake: could not remove " + left[0] + not_permitted;
+  const std::string second = "a.cmake: could not remove " + left[1] + not_permitted;
+  EXPECT_TRUE(result.err == failed + first + second || result.err == failed + second + first) << result.err;
+}
+
+// A file in a directory whose path is near PATH_MAX: the temporary file beside it
+// is made by its name in the open directory, so its longer path never has to fit.
+TEST(LongPath, AFileNearThePathLimitIsWritten) {
+  ScratchDir dir;
+  // 15 names of 255 bytes and one of 245: 4,085 bytes with their slashes.
+  std::string relative;
+  for (int i = 0; i < 15; ++i) relative += (i == 0 ? "" : "/") + std::string(255, static_cast<char>('a' + i));
+  relative += "/" + std::string(245, 'z');
+  ASSERT_EQ(relative.size(), 4085u);
+  // Made one level at a time from inside, as the whole path is too long for the
+  // temporary directory's absolute path.
+  std::string make = "cd '" + dir.path.string() + "' && mkdir -p '" + relative + "' && printf 'set(A   b)\\n' > '" +
+                     relative + "/x.cmake'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+
+  DruxRun run({"format", "-i", relative + "/x.cmake"}, dir.path);
+  Finished result = run.wait();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  // Walked down name by name: the whole path is too long to open at once.
+  int fd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  for (std::size_t start = 0; fd >= 0 && start < relative.size();) {
+    std::size_t slash = std::min(relative.find('/', start), relative.size());
+    int next = ::openat(fd, relative.substr(start, slash - start).c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    start = slash + 1;
+  }
+  ASSERT_GE(fd, 0);
+  std::vector<std::string> names;
+  DIR* listing = ::fdopendir(::dup(fd));
+  while (dirent* entry = ::readdir(listing))
+    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+  ::closedir(listing);
+  EXPECT_EQ(names, std::vector<std::string>{"x.cmake"});
+  char text[64] = {};
+  int file = ::openat(fd, "x.cmake", O_RDONLY);
+  ssize_t n = ::read(file, text, sizeof text - 1);
+  ::close(file);
+  ::close(fd);
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "set(A b)\n");
+  std::system(("rm -rf '" + dir.path.string() + "'").c_str());
+}
+
+// `scan --write` creating `.druxrc` where none stood never replaces a `.druxrc`
+// that another process created meanwhile, even right before the rename (made slow).
+TEST(ScanWrite, ADruxrcCreatedMeanwhileIsNotReplaced) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  write_file(dir / "f.cmake", "function(f)\n  cmake_parse_arguments(A \"Q\" \"\" \"\" ${ARGN})\nendfunction()\n");
+  auto run =
+      run_injected(*strace, "rename,renameat,renameat2:delay_enter=1500000", {"scan", "--write", "f.cmake"}, dir.path);
+  ASSERT_TRUE(wait_until(*run, [&] { return !temporary_files(dir.path).empty(); }))
+      << "the run ended before it made its temporary file";
+  // Well after the last look for a .druxrc, well before the rename.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  write_file(dir / ".druxrc", "line_width = 80\n");
+  Finished result = run->wait();
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Failed to write .druxrc: changed since it was read\n");
+  EXPECT_EQ(read_file(dir / ".druxrc"), "line_width = 80\n");
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+// Only drux's own files are flushed: a run never flushes the whole file system,
+// which would wait for every other process's unwritten data too.
+TEST(Flush, OnlyDruxsOwnFilesAreFlushed) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  ScratchDir logs;
+  write_file(dir / "a.cmake", "set(A   b)\n");
+  write_file(dir / "b.cmake", "set(B   c)\n");
+  std::vector<std::string> args = {"-qq",     "-f",
+                                   "-o",      (logs / "trace").string(),
+                                   "-e",      "trace=sync,syncfs,fsync",
+                                   "--",      DRUX_BINARY,
+                                   "format",  "-i",
+                                   "a.cmake", "b.cmake"};
+  DruxRun run(args, dir.path, DruxRun::Options{.binary = *strace});
+  Finished result = run.wait();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(dir / "a.cmake"), "set(A b)\n");
+  std::string trace = read_file(logs / "trace");
+  EXPECT_FALSE(std::regex_search(trace, std::regex(R"((^|\s)(sync|syncfs)\()"))) << trace;
+  EXPECT_TRUE(std::regex_search(trace, std::regex(R"((^|\s)fsync\()"))) << trace;
+}
+
+}  // namespace
