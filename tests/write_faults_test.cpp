@@ -47,11 +47,17 @@ std::optional<std::string> strace_program() {
   return std::nullopt;
 }
 
+/// The leak checker of a sanitizer build cannot work under strace; without it the
+/// run is checked for everything else still.
+const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+
 /// A run of drux under strace with `injection` (strace's `-e inject=` value), or a
 /// plain run when `injection` is empty.
 std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
                                       const std::vector<std::string>& args, const fs::path& cwd) {
-  std::vector<std::string> all = {"-qq", "-f", "-o", "/dev/null", "-e", "inject=" + injection, "--", DRUX_BINARY};
+  std::vector<std::string> all = {"-qq", "-f", "-o", "/dev/null", "-e", "inject=" + injection, "-E", kNoLeakCheck};
+  all.push_back("--");
+  all.push_back(DRUX_BINARY);
   all.insert(all.end(), args.begin(), args.end());
   return std::make_unique<DruxRun>(all, cwd, DruxRun::Options{.binary = strace});
 }
@@ -327,26 +333,31 @@ TEST(LockedFiles, TheWaitsAreBoundedForTheWholeRun) {
 }
 
 // Every signal that would end the run and can be caught removes the temporary
-// files of the rewrites still pending, and the run ends by that signal.
+// files of the rewrites still pending, and the run ends by that signal. The first
+// file is held by another process's shared lock, so that the commit waits for it
+// while the new texts of the others are pending.
 TEST(Signals, EveryEndingSignalRemovesThePendingTemporaryFiles) {
   constexpr int kFiles = 50;
-  constexpr int kCommands = 15000;
-  const std::string old_text = unformatted_sets(kCommands);
-  const std::string new_text = formatted_sets(kCommands);
-  const int signals[] = {SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,
-                         SIGXCPU, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN,  SIGRTMAX};
+  const std::string old_text = "set(A   b)\n";
+  const std::string new_text = "set(A b)\n";
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   for (int signal_number : signals) {
     SCOPED_TRACE(std::string("signal ") + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
     ScratchDir dir;
-    DruxRun run(many_files(dir, kFiles, old_text), dir.path);
-    ASSERT_TRUE(wait_until(run, [&] { return temporary_files(dir.path).size() >= 10; }))
-        << "the run ended before ten temporary files were seen";
+    std::vector<std::string> args = many_files(dir, kFiles, old_text);
+    LockHolder lock(dir / "f0.cmake", LOCK_SH);
+    ASSERT_TRUE(lock.held());
+    DruxRun run(args, dir.path);
+    ASSERT_TRUE(wait_until(run, [&] { return temporary_files(dir.path).size() >= kFiles - 1; }))
+        << "the run ended before the new texts were seen pending";
     ::kill(run.pid(), signal_number);
     Finished result = run.wait();
 
     EXPECT_EQ(result.signal, signal_number) << "exit status " << result.status << ", stderr: " << result.err;
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
-    for (int i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(read_file(dir / "f0.cmake"), old_text);
+    for (int i = 1; i < kFiles; ++i) {
       std::string name = "f" + std::to_string(i) + ".cmake";
       std::string text = read_file(dir / name);
       EXPECT_TRUE(text == old_text || text == new_text) << name << " is torn: " << text.size() << " bytes";
@@ -455,12 +466,10 @@ TEST(Flush, OnlyDruxsOwnFilesAreFlushed) {
   ScratchDir logs;
   write_file(dir / "a.cmake", "set(A   b)\n");
   write_file(dir / "b.cmake", "set(B   c)\n");
-  std::vector<std::string> args = {"-qq",     "-f",
-                                   "-o",      (logs / "trace").string(),
-                                   "-e",      "trace=sync,syncfs,fsync",
-                                   "--",      DRUX_BINARY,
-                                   "format",  "-i",
-                                   "a.cmake", "b.cmake"};
+  std::vector<std::string> args = {"-qq", "-f", "-o", (logs / "trace").string(), "-e", "trace=sync,syncfs,fsync"};
+  for (const std::string& arg : {std::string("-E"), kNoLeakCheck, std::string("--"), std::string(DRUX_BINARY)})
+    args.push_back(arg);
+  for (const char* arg : {"format", "-i", "a.cmake", "b.cmake"}) args.push_back(arg);
   DruxRun run(args, dir.path, DruxRun::Options{.binary = *strace});
   Finished result = run.wait();
   EXPECT_EQ(result.status, 0) << result.err;
