@@ -142,7 +142,7 @@ TEST(ConfigRecord, NotesUnknownKeysByTheirDottedKeys) {
        "[function_schemas.\"my.func\"]\n\"a b\" = 1\n\"\" = 2\n'say \"hi\"' = 3\n",
        {R"(function_schemas."my.func"."")", R"(function_schemas."my.func"."a b")",
         R"(function_schemas."my.func"."say \"hi\"")"}},
-      {__LINE__, "[function_schemas.f.modes.\xC3\xBC]\nx = 1", {"function_schemas.f.modes.\"\xC3\xBC\".x"}},
+      {__LINE__, "[function_schemas.f.modes.\"\xC3\xBC\"]\nx = 1", {"function_schemas.f.modes.\"\xC3\xBC\".x"}},
       {__LINE__,
        "[function_schemas.f]\ncompound_list_keywords = [['IN', [], { type = 'path', x = 1 }]]",
        {"function_schemas.f.compound_list_keywords[0][2].x"}},
