@@ -278,18 +278,20 @@ TEST(ReadOnce, PipesAndFifosAreReadOnce) {
 }
 
 // A configuration file that is not a regular file, or is far too large, is passed
-// over like an unusable one: no run waits on it or reads it without end.
+// over like an unusable one, with a warning: no run waits on it or reads it without
+// end.
 TEST(Configuration, OnlyRegularFilesOfSaneSizeAreRead) {
   struct Case {
     const char* name;
     const char* file;
     const char* setup;
+    const char* warning;
   };
   const Case cases[] = {
-      {".druxrc is a FIFO", ".druxrc", "fifo"},
-      {"pyproject.toml is a FIFO", "pyproject.toml", "fifo"},
-      {".druxrc links to /dev/zero", ".druxrc", "zero"},
-      {".druxrc is larger than 16 MiB", ".druxrc", "huge"},
+      {".druxrc is a FIFO", ".druxrc", "fifo", "warning: .druxrc skipped: not a regular file\n"},
+      {"pyproject.toml is a FIFO", "pyproject.toml", "fifo", "warning: pyproject.toml skipped: not a regular file\n"},
+      {".druxrc links to /dev/zero", ".druxrc", "zero", "warning: .druxrc skipped: not a regular file\n"},
+      {".druxrc is larger than 16 MiB", ".druxrc", "huge", "warning: .druxrc skipped: larger than 16 MiB\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,7 +311,7 @@ TEST(Configuration, OnlyRegularFilesOfSaneSizeAreRead) {
     EXPECT_FALSE(formatted.timed_out);
     EXPECT_EQ(formatted.status, 0);
     EXPECT_EQ(formatted.out, "set(Alpha beta gamma delta)\n");
-    EXPECT_EQ(formatted.err, "");
+    EXPECT_EQ(formatted.err, c.warning);
     if (std::string(c.file) != ".druxrc" || setup == "huge") continue;
 
     DruxRun scan({"scan", "--write", "a.cmake"}, dir.path);

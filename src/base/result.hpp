@@ -3,9 +3,10 @@
 /// it promises, or the reason it could not be had. The interface follows C++23's
 /// `std::expected` (`has_value`, `value`, `error`, `*`, `->`, a failure made with
 /// `Unexpected`), so the one can replace the other once the toolchain has it. A
-/// read whose failure carries no reason (the TOML readers, whose failures are never
-/// shown) returns `std::optional<T>` instead. Nothing here throws but `value()` or
-/// `error()` asked of the wrong side, which is a bug in the caller.
+/// read whose failure carries no reason returns `std::optional<T>` instead; the TOML
+/// readers do so, and note their reasons in the report of the value's place
+/// (`schema/toml_record.hpp`). Nothing here throws but `value()` or `error()` asked
+/// of the wrong side, which is a bug in the caller.
 
 #include <concepts>
 #include <type_traits>

@@ -4,13 +4,14 @@
 #include <utility>
 
 #include "builtin_schemas/builtin_schemas.hpp"
-#include "io/file_io.hpp"
 #include "schema/schema_reader.hpp"
 #include "schema/toml_document.hpp"
-#include "schema/toml_record.hpp"
 
 namespace drux {
 namespace {
+
+constexpr const char* kDruxrc = ".druxrc";
+constexpr const char* kPyproject = "pyproject.toml";
 
 bool is_empty_container(const toml::node& value) {
   if (const toml::table* table = value.as_table()) return table->empty();
@@ -18,93 +19,150 @@ bool is_empty_container(const toml::node& value) {
   return false;
 }
 
+bool read_indent_style(const toml::node& value, IndentStyle& out, const TomlPlace& at) {
+  std::string_view name;
+  bool named = false;
+  if (const auto* text = value.as_string()) {
+    name = text->get();
+    named = true;
+  } else if (const toml::table* table = value.as_table(); table != nullptr && table->size() == 1) {
+    const auto entry = *table->begin();
+    name = entry.first.str();
+    named = is_empty_container(entry.second);
+  }
+  if (named && name == "space") {
+    out = IndentStyle::space;
+  } else if (named && name == "tab") {
+    out = IndentStyle::tab;
+  } else {
+    return at.fail(R"(must be "space" or "tab", or a table whose one key is space or tab, set to {} or [])");
+  }
+  return true;
+}
+
 /// The fields of the record in declaration order, which the array form follows.
 constexpr TomlField<Config> kConfigFields[] = {
-    {"indent_style", [](const toml::node& value,
-                        Config& config) { return store(deserialize_indent_style(value), config.indent_style); }},
-    {"indent_width", [](const toml::node& value, Config& config) { return read_count(value, config.indent_width); }},
-    {"line_width", [](const toml::node& value, Config& config) { return read_count(value, config.line_width); }},
+    {"indent_style", [](const toml::node& value, Config& config,
+                        const TomlPlace& at) { return read_indent_style(value, config.indent_style, at); }},
+    {"indent_width", [](const toml::node& value, Config& config,
+                        const TomlPlace& at) { return read_count(value, config.indent_width, at); }},
+    {"line_width", [](const toml::node& value, Config& config,
+                      const TomlPlace& at) { return read_count(value, config.line_width, at); }},
     {"source_vertical_list_threshold",
-     [](const toml::node& value, Config& config) {
+     [](const toml::node& value, Config& config, const TomlPlace& at) {
        const auto* integer = value.as_integer();
-       if (integer != nullptr) config.source_vertical_list_threshold = integer->get();
-       return integer != nullptr;
+       if (integer == nullptr) return at.fail("must be an integer");
+       config.source_vertical_list_threshold = integer->get();
+       return true;
      }},
     {"function_schemas",
-     [](const toml::node& value, Config& config) {
-       return store(deserialize_schema_registry(value), config.function_schemas);
+     [](const toml::node& value, Config& config, const TomlPlace& at) {
+       return store(deserialize_schema_registry(value, at), config.function_schemas);
      }},
 };
 
-/// The TOML document in the file at `path`, or nothing when no file stands there,
-/// it cannot be read, it is not a regular file or larger than a configuration file
-/// may be, or it is not UTF-8 or not a usable TOML document (nested too deep among
-/// other things).
-std::optional<toml::table> read_config_document(const std::filesystem::path& path) {
-  if (!path_exists(path.string())) return std::nullopt;
+/// The TOML document in the file at `path`, which exists, or why it is skipped: it
+/// cannot be read, it is not a regular file or larger than a configuration file may
+/// be, or it is not UTF-8 or not a usable TOML document (nested too deep among other
+/// things).
+Result<toml::table, std::variant<IoError, std::string>> read_config_document(const std::string& path) {
   // Only a regular file of a sane size: a FIFO would hang the run, a device feed it forever.
-  auto read = read_config_file(path.string());
-  if (!read) return std::nullopt;
-  return parse_toml_document(read->text);
+  auto read = read_config_file(path);
+  if (!read) return Unexpected(std::move(read).error());
+  auto parsed = parse_toml_document(read->text);
+  if (!parsed) return Unexpected(std::move(parsed).error());
+  return std::move(*parsed);
 }
 
-std::optional<Config> read_druxrc(const std::filesystem::path& path) {
-  std::optional<toml::table> document = read_config_document(path);
-  if (!document) return std::nullopt;
-  return Config::deserialize(*document);
+std::optional<Config> read_druxrc(const toml::table& document, TomlReadReport& report) {
+  return Config::deserialize(document, TomlPlace(report));
 }
 
-std::optional<Config> read_pyproject(const std::filesystem::path& path) {
-  std::optional<toml::table> document = read_config_document(path);
-  if (!document) return std::nullopt;
+std::optional<Config> read_pyproject(const toml::table& document, TomlReadReport& report) {
   // A missing `tool` table or `drux` entry reads as an empty table.
-  const toml::table* tool = document->get_as<toml::table>("tool");
+  const toml::table* tool = document.get_as<toml::table>("tool");
   const toml::node* drux = tool != nullptr ? tool->get("drux") : nullptr;
-  if (drux == nullptr) return Config::deserialize(toml::table{});
-  return Config::deserialize(*drux);
+  if (drux == nullptr) return Config{};
+  TomlPlace top(report);
+  TomlPlace tool_place = top.key("tool");
+  return Config::deserialize(*drux, tool_place.key("drux"));
+}
+
+/// Reads the configuration file `name` of `directory` with `read`, when it exists.
+/// A file that is skipped is noted in `notes`; one that is used, with its unknown
+/// keys.
+std::optional<Config> read_source(const std::filesystem::path& directory, const char* name,
+                                  std::optional<Config> (*read)(const toml::table&, TomlReadReport&),
+                                  ConfigNotes& notes) {
+  std::string path = (directory / name).string();
+  if (!path_exists(path)) return std::nullopt;
+  auto document = read_config_document(path);
+  if (!document) {
+    notes.skipped.push_back(SkippedConfigFile{std::move(path), std::move(document).error()});
+    return std::nullopt;
+  }
+  TomlReadReport report;
+  std::optional<Config> config = read(*document, report);
+  if (!config) {
+    notes.skipped.push_back(SkippedConfigFile{std::move(path), std::move(report.failure)});
+    return std::nullopt;
+  }
+  notes.used = std::move(path);
+  notes.unknown_keys = std::move(report.unknown_keys);
+  return config;
 }
 
 }  // namespace
 
 std::optional<IndentStyle> deserialize_indent_style(const toml::node& value) {
-  std::string_view name;
-  if (const auto* text = value.as_string()) {
-    name = text->get();
-  } else if (const toml::table* table = value.as_table()) {
-    if (table->size() != 1) return std::nullopt;
-    const auto entry = *table->begin();
-    if (!is_empty_container(entry.second)) return std::nullopt;
-    name = entry.first.str();
-  } else {
-    return std::nullopt;
-  }
-  if (name == "space") return IndentStyle::space;
-  if (name == "tab") return IndentStyle::tab;
-  return std::nullopt;
+  TomlReadReport report;
+  IndentStyle style{};
+  if (!read_indent_style(value, style, TomlPlace(report))) return std::nullopt;
+  return style;
 }
 
 std::optional<Config> Config::deserialize(const toml::node& value) {
+  TomlReadReport report;
+  return deserialize(value, TomlPlace(report));
+}
+
+std::optional<Config> Config::deserialize(const toml::node& value, const TomlPlace& at) {
   Config config;
   bool read = false;
   if (const toml::array* array = value.as_array())
-    read = read_record_array(*array, kConfigFields, config);
+    read = read_record_array(*array, kConfigFields, config, at);
   else if (const toml::table* table = value.as_table())
-    read = read_record_table(*table, kConfigFields, config);
+    read = read_record_table(*table, kConfigFields, config, at);
+  else
+    read = at.fail(kTableOrFieldArray);
   if (!read) return std::nullopt;
   return config;
 }
 
-Config Config::discover() { return discover(std::filesystem::path()); }
+std::optional<Config> read_druxrc_text(std::string_view text, TomlReadReport& report) {
+  auto document = parse_toml_document(text);
+  if (!document) {
+    report.failure = std::move(document).error();
+    return std::nullopt;
+  }
+  return read_druxrc(*document, report);
+}
 
-Config Config::discover(const std::filesystem::path& directory) {
-  std::optional<Config> config = read_druxrc(directory / ".druxrc");
-  if (!config) config = read_pyproject(directory / "pyproject.toml");
+Config Config::discover() { return discover_config().config; }
+
+Config Config::discover(const std::filesystem::path& directory) { return discover_config(directory).config; }
+
+DiscoveredConfig discover_config(const std::filesystem::path& directory) {
+  DiscoveredConfig discovered;
+  std::optional<Config> config = read_source(directory, kDruxrc, read_druxrc, discovered.notes);
+  if (!config) config = read_source(directory, kPyproject, read_pyproject, discovered.notes);
   if (!config) config.emplace();
   // The compiled-in table is built only now that a source has been chosen, and the
   // user's entries replace its entries of the same name whole.
   SchemaRegistry builtin{builtin_schemas()};
   config->function_schemas = SchemaRegistry::merge(std::move(builtin), std::move(config->function_schemas));
-  return std::move(*config);
+  discovered.config = std::move(*config);
+  return discovered;
 }
 
 }  // namespace drux

@@ -187,7 +187,9 @@ std::string missing_schema_report(std::string_view path, SyntaxNode root, const 
 }
 
 int run_format(const FormatArgs& args) {
-  Config config = Config::discover();
+  DiscoveredConfig discovered = discover_config();
+  write_out(stderr, messages::config_warnings(discovered.notes));
+  Config& config = discovered.config;
 
   std::vector<std::string> paths = args.scan_only;
   if (args.discover == DiscoverSource::git) {

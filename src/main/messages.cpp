@@ -1,5 +1,8 @@
 #include "main/messages.hpp"
 
+#include <cerrno>
+#include <variant>
+
 #include <fmt/format.h>
 
 #include "syntax/utf8.hpp"
@@ -68,7 +71,34 @@ std::string missing_schema(std::string_view path, std::string_view name) {
                      name);
 }
 
+std::string config_warnings(const ConfigNotes& notes) {
+  struct Reason {
+    std::string operator()(const IoError& error) const { return config_read_failure(error); }
+    std::string operator()(const std::string& reason) const { return reason; }
+  };
+  std::string text;
+  for (const SkippedConfigFile& file : notes.skipped)
+    text += config_skipped(file.path, std::visit(Reason{}, file.reason));
+  for (const std::string& key : notes.unknown_keys) text += config_unknown_key(notes.used, key);
+  return text;
+}
+
+std::string config_skipped(std::string_view path, std::string_view reason) {
+  return fmt::format("warning: {} skipped: {}\n", path, reason);
+}
+
+std::string config_unknown_key(std::string_view path, std::string_view key) {
+  return fmt::format("warning: {}: unknown key {} ignored\n", path, key);
+}
+
 std::string_view out_of_memory() { return "drux: out of memory\n"; }
+
+std::string config_read_failure(const IoError& error) {
+  static_assert(kMaxConfigFileSize == 16u << 20, "the reason names the limit");
+  if (error.kind == IoError::Kind::system && error.error_number == EISDIR) return "a directory, not a regular file";
+  if (error.kind == IoError::Kind::system && error.error_number == EFBIG) return "larger than 16 MiB";
+  return describe(error);
+}
 
 std::string druxrc_not_toml() { return "Failed to parse .druxrc as TOML table"; }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/config.hpp"
 #include "io/file_io.hpp"
 
 namespace drux::messages {
@@ -54,11 +55,24 @@ std::string saved_copy_found(std::string_view path, std::string_view saved);
 std::string left_behind(std::string_view path, const LeftBehind& left);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
+/// The warnings about the configuration files: a `config_skipped` line for each
+/// file skipped, in the order they were looked at, then a `config_unknown_key` line
+/// for each unknown key of the file used, in order. Empty when there is nothing to
+/// say.
+std::string config_warnings(const ConfigNotes& notes);
+/// "warning: {path} skipped: {reason}", for a configuration file that exists and
+/// cannot be used; the reason is `config_read_failure` or one that the reading gave.
+std::string config_skipped(std::string_view path, std::string_view reason);
+/// "warning: {path}: unknown key {key} ignored", {key} dotted from the file's top.
+std::string config_unknown_key(std::string_view path, std::string_view key);
 /// "drux: out of memory". A constant, so that it can be printed when no memory is left.
 std::string_view out_of_memory();
 
 // Reasons that a result carries and another message prints; no line feed.
 
+/// Why a configuration file that could not be read is skipped: "a directory, not a
+/// regular file", "larger than 16 MiB", else the text of `describe`.
+std::string config_read_failure(const IoError& error);
 /// "Failed to parse .druxrc as TOML table"
 std::string druxrc_not_toml();
 /// "function_schemas is not a TOML table in .druxrc"

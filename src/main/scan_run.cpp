@@ -8,6 +8,7 @@
 #include <toml++/toml.h>
 
 #include "analyzer/analyzer.hpp"
+#include "config/config.hpp"
 #include "io/file_io.hpp"
 #include "main/messages.hpp"
 #include "main/signal_cleanup.hpp"
@@ -31,7 +32,7 @@ toml::array string_array(const std::vector<std::string>& words) {
 }  // namespace
 
 Result<toml::table, std::string> update_druxrc_document(const std::string& text, const SchemaRegistry& registry) {
-  std::optional<toml::table> parsed = parse_toml_document(text);
+  auto parsed = parse_toml_document(text);
   if (!parsed) return Unexpected(messages::druxrc_not_toml());
   toml::table& document = *parsed;
   toml::node* schemas = document.get("function_schemas");
@@ -91,13 +92,14 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   install_signal_cleanup();
   // Another change to the file since it was read is kept, not overwritten.
   RewriteOutcome rewritten = rewrite_file(kDruxrc, read_as, *written);
-  bool ok = rewritten.written.has_value();
-  if (!ok) write_out(stderr, messages::rewrite_failure(kDruxrc, rewritten.written.error()));
-  for (const LeftBehind& left : rewritten.left_behind) {
-    write_out(stderr, messages::left_behind(kDruxrc, left));
-    ok = false;
-  }
-  return ok;
+  if (!rewritten.written) write_out(stderr, messages::rewrite_failure(kDruxrc, rewritten.written.error()));
+  for (const LeftBehind& left : rewritten.left_behind) write_out(stderr, messages::left_behind(kDruxrc, left));
+  if (!rewritten.written) return false;
+  // The schemas take effect only if `format` can use the file; if it would skip the
+  // file, say so as it would.
+  TomlReadReport report;
+  if (!read_druxrc_text(*written, report)) write_out(stderr, messages::config_skipped(kDruxrc, report.failure));
+  return rewritten.left_behind.empty();
 }
 
 }  // namespace

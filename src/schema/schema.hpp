@@ -49,6 +49,8 @@ struct FunctionSchema;
 template <typename V>
 class OrderedMap {
  public:
+  using mapped_type = V;
+
   // A plain struct rather than std::pair: the map is a member of the type that it
   // holds, and std::pair's traits would ask about that type before it is complete.
   struct Entry {

@@ -20,41 +20,50 @@ void TomlEmitter::header(const std::vector<std::string>& path, bool array_of_tab
   out_ += array_of_tables ? "]]\n" : "]\n";
 }
 
-void TomlEmitter::append_key(std::string_view key) {
+void append_toml_key(std::string& out, std::string_view key) {
   bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
   });
   if (bare)
-    out_ += key;
+    out += key;
   else
-    append_string(key);
+    append_toml_string(out, key);
+}
+
+void append_toml_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  out += '"';
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\u00";
+          out += hex[byte >> 4];
+          out += hex[byte & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void TomlEmitter::append_key(std::string_view key) {
+  if (!utf8::is_valid(key)) fail("string is not valid UTF-8");
+  append_toml_key(out_, key);
 }
 
 void TomlEmitter::append_string(std::string_view text) {
   if (!utf8::is_valid(text)) fail("string is not valid UTF-8");
-  static constexpr char hex[] = "0123456789ABCDEF";
-  out_ += '"';
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\t': out_ += "\\t"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\r': out_ += "\\r"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out_ += "\\u00";
-          out_ += hex[byte >> 4];
-          out_ += hex[byte & 0xF];
-        } else {
-          out_ += c;
-        }
-    }
-  }
-  out_ += '"';
+  append_toml_string(out_, text);
 }
 
 void TomlEmitter::append_string_list(const std::vector<std::string>& words) {

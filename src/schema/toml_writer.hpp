@@ -19,9 +19,12 @@ namespace drux {
 /// A written TOML document, or the reason it could not be written.
 using TomlWriteResult = Result<std::string, std::string>;
 
-/// The reason given for a document that nests deeper than `kMaxTomlNesting`.
-inline constexpr std::string_view kTomlTooDeep = "tables nest deeper than 128 levels";
-static_assert(kMaxTomlNesting == 128, "the reason names the bound");
+/// Appends `key` to `out` as TOML writes a key: bare when it is made of ASCII
+/// letters, digits, "-" and "_" only, else a basic string.
+void append_toml_key(std::string& out, std::string_view key);
+/// Appends `text` to `out` as a TOML basic string; the characters that a basic
+/// string cannot hold as they are become escape sequences. `text` must be UTF-8.
+void append_toml_string(std::string& out, std::string_view text);
 
 /// Collects the text of one document. The first string that TOML cannot hold
 /// records an error; the text is then abandoned.
@@ -38,11 +41,9 @@ class TomlEmitter {
   }
   void end_line() { out_ += '\n'; }
 
-  /// A key: bare when it is made of ASCII letters, digits, "-" and "_" only, else
-  /// a basic string.
+  /// A key, as `append_toml_key` writes it.
   void append_key(std::string_view key);
-  /// A basic string; the characters that a basic string cannot hold as they are
-  /// become escape sequences.
+  /// A basic string, as `append_toml_string` writes it.
   void append_string(std::string_view text);
   /// A one-line array of basic strings.
   void append_string_list(const std::vector<std::string>& words);

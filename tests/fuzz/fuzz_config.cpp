@@ -1,9 +1,10 @@
 // libFuzzer target: reading a configuration from any bytes never crashes, never
 // trips a sanitizer and always ends: the text is a usable document or it is not,
-// and a usable one gives a `Config` or fails to fit it. Along the way: the bound
-// worked out from the text is never below the depth of the tree that the TOML
-// library builds, and a usable document, and the schemas read from it, written
-// out read back and write the same text again.
+// and a usable one gives a `Config` or fails to fit it, and every refusal says why
+// while a read that fits gives no reason. Along the way: the bound worked out from
+// the text is never below the depth of the tree that the TOML library builds, and a
+// usable document, and the schemas read from it, written out read back and write the
+// same text again.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace {
 void check_pretty_round_trip(const toml::table& document) {
   drux::TomlWriteResult written = drux::write_pretty_toml(document);
   if (!written) std::abort();
-  std::optional<toml::table> back = drux::parse_toml_document(*written);
+  auto back = drux::parse_toml_document(*written);
   if (!back) std::abort();
   if (drux::write_pretty_toml(*back) != written) std::abort();
 }
@@ -32,7 +33,7 @@ void check_pretty_round_trip(const toml::table& document) {
 void check_schema_round_trip(const drux::SchemaRegistry& registry) {
   drux::TomlWriteResult written = drux::write_schema_registry(registry, "function_schemas");
   if (!written) std::abort();
-  std::optional<toml::table> back = drux::parse_toml_document(*written);
+  auto back = drux::parse_toml_document(*written);
   if (!back) std::abort();
   std::optional<drux::SchemaRegistry> read = drux::deserialize_schema_registry(*back->get("function_schemas"));
   if (!read) std::abort();
@@ -52,10 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const toml::parse_error&) {
     }
   }
-  std::optional<toml::table> document = drux::parse_toml_document(text);
-  if (!document) return 0;
+  auto document = drux::parse_toml_document(text);
+  if (!document) {
+    if (document.error().empty()) std::abort();
+    return 0;
+  }
   check_pretty_round_trip(*document);
-  std::optional<drux::Config> config = drux::Config::deserialize(*document);
+  drux::TomlReadReport report;
+  std::optional<drux::Config> config = drux::Config::deserialize(*document, drux::TomlPlace(report));
+  if (config.has_value() == !report.failure.empty()) std::abort();
   if (config) check_schema_round_trip(config->function_schemas);
   return 0;
 }

@@ -40,7 +40,7 @@ void check_scan_output(const drux::SchemaRegistry& registry, bool utf8) {
     if (utf8) std::abort();
     return;
   }
-  std::optional<toml::table> document = drux::parse_toml_document(*written);
+  auto document = drux::parse_toml_document(*written);
   if (!document) std::abort();
   std::optional<drux::SchemaRegistry> back = drux::deserialize_schema_registry(*document->get("functions"));
   if (!back || *back != registry) std::abort();
@@ -54,7 +54,7 @@ void check_stored_schemas(const drux::SchemaRegistry& registry, bool utf8) {
     if (utf8) std::abort();
     return;
   }
-  std::optional<toml::table> document = drux::parse_toml_document(*stored);
+  auto document = drux::parse_toml_document(*stored);
   if (!document) std::abort();
   std::optional<drux::Config> config = drux::Config::deserialize(*document);
   if (!config) std::abort();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "config/config.hpp"
@@ -28,6 +31,15 @@ std::optional<Config> read_config(std::string_view document) {
   toml::table table = toml::parse(document);
   if (const toml::node* value = table.get("v")) return Config::deserialize(*value);
   return Config::deserialize(table);
+}
+
+/// Reads a `Config` as `read_config` does, at the place of its value in the
+/// document, into `report`.
+std::optional<Config> read_config(std::string_view document, TomlReadReport& report) {
+  toml::table table = toml::parse(document);
+  TomlPlace top(report);
+  if (const toml::node* value = table.get("v")) return Config::deserialize(*value, top.key("v"));
+  return Config::deserialize(table, top);
 }
 
 TEST(ConfigRecord, ReadsAcceptedForms) {
@@ -67,38 +79,85 @@ TEST(ConfigRecord, ReadsAcceptedForms) {
 }
 
 TEST(ConfigRecord, RefusesTheWholeRecord) {
-  const std::pair<int, const char*> cases[] = {
-      {__LINE__, "indent_style = 'Tab'"},
-      {__LINE__, "indent_style = 'tabs'"},
-      {__LINE__, "indent_style = 1"},
-      {__LINE__, "indent_style = ['tab']"},
-      {__LINE__, "indent_style = {}"},
-      {__LINE__, "indent_style = { tab = 1 }"},
-      {__LINE__, "indent_style = { tab = [1] }"},
-      {__LINE__, "indent_style = { tab = { a = 1 } }"},
-      {__LINE__, "indent_style = { space = {}, tab = {} }"},
-      {__LINE__, "indent_style = { Tab = {} }"},
-      {__LINE__, "indent_style = 1979-05-27"},
-      {__LINE__, "indent_width = -2\n[function_schemas.mine]"},
-      {__LINE__, "indent_width = 4.0"},
-      {__LINE__, "line_width = 100.0"},
-      {__LINE__, "line_width = '100'"},
-      {__LINE__, "line_width = true"},
-      {__LINE__, "source_vertical_list_threshold = 1.5"},
-      {__LINE__, "source_vertical_list_threshold = '3'"},
-      {__LINE__, "function_schemas = 'x'"},
-      {__LINE__, "function_schemas = []"},
-      {__LINE__, "line_width = 80\n[function_schemas.mine]\ndefault_list_type = 'wide'"},
-      {__LINE__, "v = ['tab', 2, 100, 3, {}, 1]"},
-      {__LINE__, "v = ['tab', -1]"},
-      {__LINE__, "v = 'tab'"},
-      {__LINE__, "v = 5"},
-      {__LINE__, "v = true"},
-      {__LINE__, "v = 1979-05-27T07:32:00Z"},
+  // Each case with the reason that the read gives.
+  const std::string indent_style =
+      R"(indent_style must be "space" or "tab", or a table whose one key is space or tab, set to {} or [])";
+  const std::tuple<int, const char*, std::string> cases[] = {
+      {__LINE__, "indent_style = 'Tab'", indent_style},
+      {__LINE__, "indent_style = 'tabs'", indent_style},
+      {__LINE__, "indent_style = 1", indent_style},
+      {__LINE__, "indent_style = ['tab']", indent_style},
+      {__LINE__, "indent_style = {}", indent_style},
+      {__LINE__, "indent_style = { tab = 1 }", indent_style},
+      {__LINE__, "indent_style = { tab = [1] }", indent_style},
+      {__LINE__, "indent_style = { tab = { a = 1 } }", indent_style},
+      {__LINE__, "indent_style = { space = {}, tab = {} }", indent_style},
+      {__LINE__, "indent_style = { Tab = {} }", indent_style},
+      {__LINE__, "indent_style = 1979-05-27", indent_style},
+      {__LINE__, "indent_width = -2\n[function_schemas.mine]", "indent_width must be an integer of 0 or more"},
+      {__LINE__, "indent_width = 4.0", "indent_width must be an integer of 0 or more"},
+      {__LINE__, "line_width = 100.0", "line_width must be an integer of 0 or more"},
+      {__LINE__, "line_width = '100'", "line_width must be an integer of 0 or more"},
+      {__LINE__, "line_width = true", "line_width must be an integer of 0 or more"},
+      {__LINE__, "source_vertical_list_threshold = 1.5", "source_vertical_list_threshold must be an integer"},
+      {__LINE__, "source_vertical_list_threshold = '3'", "source_vertical_list_threshold must be an integer"},
+      {__LINE__, "function_schemas = 'x'", "function_schemas must be a table of schemas by command name"},
+      {__LINE__, "function_schemas = []", "function_schemas must be a table of schemas by command name"},
+      {__LINE__, "line_width = 80\n[function_schemas.mine]\ndefault_list_type = 'wide'",
+       R"(function_schemas.mine.default_list_type must be "packed", "path", "command_argv", "n_per_line", )"
+       R"("one_per_line" or "condition")"},
+      {__LINE__, "v = ['tab', 2, 100, 3, {}, 1]",
+       "v must have at most 5 elements: indent_style, indent_width, line_width, source_vertical_list_threshold, "
+       "function_schemas"},
+      {__LINE__, "v = ['tab', -1]", "v[1] must be an integer of 0 or more"},
+      {__LINE__, "v = ['tab', 2, 100, 3, { f = { options = [1] } }]", "v[4].f.options[0] must be a string"},
+      {__LINE__, "v = 'tab'", "v must be a table, or an array of its fields in order"},
+      {__LINE__, "v = 5", "v must be a table, or an array of its fields in order"},
+      {__LINE__, "v = true", "v must be a table, or an array of its fields in order"},
+      {__LINE__, "v = 1979-05-27T07:32:00Z", "v must be a table, or an array of its fields in order"},
   };
-  for (const auto& [line, document] : cases) {
+  for (const auto& [line, document, reason] : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << line << ": " << document);
     EXPECT_FALSE(read_config(document).has_value());
+    TomlReadReport report;
+    EXPECT_FALSE(read_config(document, report).has_value());
+    EXPECT_EQ(report.failure, reason);
+  }
+}
+
+TEST(ConfigRecord, NotesUnknownKeysByTheirDottedKeys) {
+  struct Case {
+    int line;
+    const char* document;
+    std::vector<std::string> keys;
+  };
+  // Keys come in the order of the TOML library's tables, by bytes, and depth first.
+  const Case cases[] = {
+      {__LINE__, "line_width = 80\nindent_width = 2", {}},
+      {__LINE__, "indent-width = 2\nIndent_Width = 'x'\ntool = { drux = 1 }", {"Indent_Width", "indent-width", "tool"}},
+      {__LINE__,
+       "line_widht = 40\n[function_schemas.copy_files]\nOptions = ['QUIET']\noptions = ['A']",
+       {"function_schemas.copy_files.Options", "line_widht"}},
+      {__LINE__,
+       "[function_schemas.\"my.func\"]\n\"a b\" = 1\n\"\" = 2\n'say \"hi\"' = 3\n",
+       {R"(function_schemas."my.func"."")", R"(function_schemas."my.func"."a b")",
+        R"(function_schemas."my.func"."say \"hi\"")"}},
+      {__LINE__, "[function_schemas.f.modes.\"\xC3\xBC\"]\nx = 1", {"function_schemas.f.modes.\"\xC3\xBC\".x"}},
+      {__LINE__,
+       "[function_schemas.f]\ncompound_list_keywords = [['IN', [], { type = 'path', x = 1 }]]",
+       {"function_schemas.f.compound_list_keywords[0][2].x"}},
+      {__LINE__,
+       "v = ['tab', 2, 100, 3, { f = { keywords = [{ name = 'A', list_type = { type = 'path', m = 1 } }] } }]",
+       {"v[4].f.keywords[0].list_type.m"}},
+      // A date-time stands for a table whose one key has no name to show.
+      {__LINE__, "[function_schemas]\ndated = 1979-05-27", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.document);
+    TomlReadReport report;
+    EXPECT_TRUE(read_config(c.document, report).has_value());
+    EXPECT_EQ(report.unknown_keys, c.keys);
+    EXPECT_EQ(report.failure, "");
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "repeated.hpp"
 
 namespace drux {
@@ -154,68 +157,106 @@ options = ["ALL"]
 }
 
 TEST(SchemaReader, RejectsWhatDoesNotFit) {
-  const std::pair<int, const char*> cases[] = {
-      {__LINE__, "s = { keywords = [], multi_value_keywords = [] }"},
-      {__LINE__, "s = { list_keywords = [], multi_value_keywords = [] }"},
-      {__LINE__, "s = { keywords = [], list_keywords = [] }"},
-      {__LINE__, "s = { list_types = {}, list_keyword_types = {} }"},
-      {__LINE__, "s = 'install'"},
-      {__LINE__, "s = 3"},
-      {__LINE__, "s = [{}, false, [], [], [], [], {}, 'packed', [], {}, [], {}, 1]"},
-      {__LINE__, "s = [{}, 'true']"},
-      {__LINE__, "s = { options = 'QUIET' }"},
-      {__LINE__, "s = { no_break_first_argument = 'true' }"},
-      {__LINE__, "s = { no_break_first_argument = 1 }"},
-      {__LINE__, "s = { simple_keywords = ['A', 1] }"},
-      {__LINE__, "s = { path_keywords = [['A']] }"},
-      {__LINE__, "s = { modes = 'GLOB' }"},
-      {__LINE__, "s = { modes = { GLOB = 'x' } }"},
-      {__LINE__, "s = { subparsers = [] }"},
-      {__LINE__, "s = { list_keyword_types = [] }"},
+  // Each case with the reason that the read gives, naming the value by its dotted key.
+  const std::string list_types =
+      R"(must be "packed", "path", "command_argv", "n_per_line", "one_per_line" or "condition")";
+  const std::string keyword_entry = "must be a string, or a table with name and list_type";
+  const std::tuple<int, const char*, std::string> cases[] = {
+      {__LINE__, "s = { keywords = [], multi_value_keywords = [] }",
+       "s must set only one of multi_value_keywords, keywords and list_keywords, which name one field"},
+      {__LINE__, "s = { list_keywords = [], multi_value_keywords = [] }",
+       "s must set only one of multi_value_keywords, keywords and list_keywords, which name one field"},
+      {__LINE__, "s = { keywords = [], list_keywords = [] }",
+       "s must set only one of multi_value_keywords, keywords and list_keywords, which name one field"},
+      {__LINE__, "s = { list_types = {}, list_keyword_types = {} }",
+       "s must set only one of list_keyword_types and list_types, which name one field"},
+      {__LINE__, "s = 'install'", "s must be a table, or an array of its fields in order"},
+      {__LINE__, "s = 3", "s must be a table, or an array of its fields in order"},
+      {__LINE__, "s = [{}, false, [], [], [], [], {}, 'packed', [], {}, [], {}, 1]",
+       "s must have at most 12 elements: positional, no_break_first_argument, simple_keywords, options, "
+       "one_value_keywords, multi_value_keywords, list_keyword_types, default_list_type, compound_list_keywords, "
+       "modes, path_keywords, subparsers"},
+      {__LINE__, "s = [{}, 'true']", "s[1] must be true or false"},
+      {__LINE__, "s = { options = 'QUIET' }", "s.options must be an array of strings"},
+      {__LINE__, "s = { no_break_first_argument = 'true' }", "s.no_break_first_argument must be true or false"},
+      {__LINE__, "s = { no_break_first_argument = 1 }", "s.no_break_first_argument must be true or false"},
+      {__LINE__, "s = { simple_keywords = ['A', 1] }", "s.simple_keywords[1] must be a string"},
+      {__LINE__, "s = { path_keywords = [['A']] }", "s.path_keywords[0] must be a string"},
+      {__LINE__, "s = { modes = 'GLOB' }", "s.modes must be a table of schemas"},
+      {__LINE__, "s = { modes = { GLOB = 'x' } }", "s.modes.GLOB must be a table, or an array of its fields in order"},
+      {__LINE__, "s = { subparsers = [] }", "s.subparsers must be a table of schemas"},
+      {__LINE__, "s = { list_keyword_types = [] }", "s.list_keyword_types must be a table of list types by keyword"},
       // Keyword entries.
-      {__LINE__, "s = { keywords = [{ name = 'B' }] }"},
-      {__LINE__, "s = { keywords = [{ list_type = 'path' }] }"},
-      {__LINE__, "s = { keywords = [['B', 'path']] }"},
-      {__LINE__, "s = { keywords = [{ name = 'B', list_type = 'path', n = 256 }] }"},
-      {__LINE__, "s = { keywords = [{ name = 'B', list_type = 'path', n = -1 }] }"},
-      {__LINE__, "s = { keywords = [{ name = 1, list_type = 'path' }] }"},
-      {__LINE__, "s = { keywords = [1] }"},
+      {__LINE__, "s = { keywords = [{ name = 'B' }] }", "s.keywords[0] must set list_type"},
+      {__LINE__, "s = { keywords = [{ list_type = 'path' }] }", "s.keywords[0] must set name"},
+      {__LINE__, "s = { keywords = [['B', 'path']] }", "s.keywords[0] " + keyword_entry},
+      {__LINE__, "s = { keywords = [{ name = 'B', list_type = 'path', n = 256 }] }",
+       "s.keywords[0].n must be an integer from 0 to 255"},
+      {__LINE__, "s = { keywords = [{ name = 'B', list_type = 'path', n = -1 }] }",
+       "s.keywords[0].n must be an integer from 0 to 255"},
+      {__LINE__, "s = { keywords = [{ name = 1, list_type = 'path' }] }", "s.keywords[0].name must be a string"},
+      {__LINE__, "s = { keywords = [1] }", "s.keywords[0] " + keyword_entry},
       // List types.
-      {__LINE__, "s = { default_list_type = 'Packed' }"},
-      {__LINE__, "s = { default_list_type = 'one-per-line' }"},
-      {__LINE__, "s = { default_list_type = ' packed' }"},
-      {__LINE__, "s = { default_list_type = { type = 'path', n = 300 } }"},
-      {__LINE__, "s = { default_list_type = { type = 'n_per_line', n = 2.0 } }"},
-      {__LINE__, "s = { default_list_type = { n = 2 } }"},
-      {__LINE__, "s = { default_list_type = ['n_per_line', 2] }"},
-      {__LINE__, "s = { default_list_type = 1 }"},
-      {__LINE__, "s = { list_keyword_types = { A = 'wide' } }"},
+      {__LINE__, "s = { default_list_type = 'Packed' }", "s.default_list_type " + list_types},
+      {__LINE__, "s = { default_list_type = 'one-per-line' }", "s.default_list_type " + list_types},
+      {__LINE__, "s = { default_list_type = ' packed' }", "s.default_list_type " + list_types},
+      {__LINE__, "s = { default_list_type = { type = 'path', n = 300 } }",
+       "s.default_list_type.n must be an integer from 0 to 255"},
+      {__LINE__, "s = { default_list_type = { type = 'n_per_line', n = 2.0 } }",
+       "s.default_list_type.n must be an integer from 0 to 255"},
+      {__LINE__, "s = { default_list_type = { n = 2 } }", "s.default_list_type must set type"},
+      {__LINE__, "s = { default_list_type = { type = 'wide' } }", "s.default_list_type.type " + list_types},
+      {__LINE__, "s = { default_list_type = ['n_per_line', 2] }",
+       "s.default_list_type must be a list type name, or a table with type and n"},
+      {__LINE__, "s = { default_list_type = 1 }",
+       "s.default_list_type must be a list type name, or a table with type and n"},
+      {__LINE__, "s = { list_keyword_types = { A = 'wide' } }", "s.list_keyword_types.A " + list_types},
       // Positional specs.
-      {__LINE__, "s = { positional = [1, 2, 3] }"},
-      {__LINE__, "s = { positional = { min = -1 } }"},
-      {__LINE__, "s = { positional = { max = 1.0 } }"},
-      {__LINE__, "s = { positional = 'x' }"},
+      {__LINE__, "s = { positional = [1, 2, 3] }", "s.positional must have at most 2 elements: min, max"},
+      {__LINE__, "s = { positional = { min = -1 } }", "s.positional.min must be an integer of 0 or more"},
+      {__LINE__, "s = { positional = { max = 1.0 } }", "s.positional.max must be an integer of 0 or more"},
+      {__LINE__, "s = { positional = 'x' }", "s.positional must be a table, or an array of its fields in order"},
       // Compound keyword entries.
-      {__LINE__, "s = { compound_list_keywords = [[]] }"},
-      {__LINE__, "s = { compound_list_keywords = [['IN', [], 'packed', 1]] }"},
-      {__LINE__, "s = { compound_list_keywords = [{ headers = [['A']] }] }"},
-      {__LINE__, "s = { compound_list_keywords = [{ name = 'F', headers = ['A', 'B'] }] }"},
-      {__LINE__, "s = { compound_list_keywords = [{ name = 'F', list_type = 'bogus' }] }"},
-      {__LINE__, "s = { compound_list_keywords = { name = 'F' } }"},
+      {__LINE__, "s = { compound_list_keywords = [[]] }", "s.compound_list_keywords[0] must set name"},
+      {__LINE__, "s = { compound_list_keywords = [['IN', [], 'packed', 1]] }",
+       "s.compound_list_keywords[0] must have at most 3 elements: name, headers, list_type"},
+      {__LINE__, "s = { compound_list_keywords = [{ headers = [['A']] }] }",
+       "s.compound_list_keywords[0] must set name"},
+      {__LINE__, "s = { compound_list_keywords = [{ name = 'F', headers = ['A', 'B'] }] }",
+       "s.compound_list_keywords[0].headers[0] must be an array of strings"},
+      {__LINE__, "s = { compound_list_keywords = [{ name = 'F', list_type = 'bogus' }] }",
+       "s.compound_list_keywords[0].list_type " + list_types},
+      {__LINE__, "s = { compound_list_keywords = { name = 'F' } }",
+       "s.compound_list_keywords must be an array of compound keyword entries"},
       // Failures deep inside fail the whole schema.
-      {__LINE__, "[s.modes.GLOB]\ndefault_list_type = 'wide'"},
-      {__LINE__, "[s.subparsers.A.subparsers.B]\noptions = [1]"},
+      {__LINE__, "[s.modes.GLOB]\ndefault_list_type = 'wide'", "s.modes.GLOB.default_list_type " + list_types},
+      {__LINE__, "[s.subparsers.A.subparsers.B]\noptions = [1]",
+       "s.subparsers.A.subparsers.B.options[0] must be a string"},
       // A date-time reads as a table with one unknown key, which these places refuse.
-      {__LINE__, "s = { keywords = [1979-05-27] }"},
-      {__LINE__, "s = { default_list_type = 1979-05-27 }"},
-      {__LINE__, "s = { compound_list_keywords = [1979-05-27] }"},
-      {__LINE__, "s = { list_keyword_types = 1979-05-27 }"},
-      {__LINE__, "s = { modes = 1979-05-27 }"},
-      {__LINE__, "s = { subparsers = 07:32:00 }"},
+      {__LINE__, "s = { keywords = [1979-05-27] }", "s.keywords[0] " + keyword_entry},
+      {__LINE__, "s = { default_list_type = 1979-05-27 }",
+       "s.default_list_type must be a list type name, or a table with type and n"},
+      {__LINE__, "s = { compound_list_keywords = [1979-05-27] }",
+       "s.compound_list_keywords[0] must be a table, or an array of its fields in order"},
+      {__LINE__, "s = { list_keyword_types = 1979-05-27 }",
+       "s.list_keyword_types must be a table of list types by keyword"},
+      {__LINE__, "s = { modes = 1979-05-27 }", "s.modes must be a table of schemas"},
+      {__LINE__, "s = { subparsers = 07:32:00 }", "s.subparsers must be a table of schemas"},
+      // Keys that are not bare are quoted in the dotted key.
+      {__LINE__, "\"my.func\" = { modes = { \"a b\" = { options = 1 } } }",
+       "\"my.func\".modes.\"a b\".options must be an array of strings"},
   };
-  for (const auto& [line, document] : cases) {
+  for (const auto& [line, document, reason] : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << line << ": " << document);
-    EXPECT_FALSE(read_schema(document).has_value());
+    toml::table table = toml::parse(document);
+    if (const toml::node* schema = table.get("s")) {
+      EXPECT_FALSE(deserialize_function_schema(*schema).has_value());
+    }
+    // Read as the entries of a registry at the top of the document, which name the
+    // schemas by their keys.
+    TomlReadReport report;
+    EXPECT_FALSE(deserialize_schema_registry(table, TomlPlace(report)).has_value());
+    EXPECT_EQ(report.failure, reason);
   }
 }
 

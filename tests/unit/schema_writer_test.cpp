@@ -154,7 +154,7 @@ TEST(SchemaWriter, NestingStopsWhereReadingWould) {
   SchemaRegistry fits;
   fits.schemas.emplace("f", nested_modes(61));
   std::string text = write(fits);
-  std::optional<toml::table> back = parse_toml_document(text);
+  auto back = parse_toml_document(text);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(deserialize_schema_registry(*back->get("functions")), fits);
 

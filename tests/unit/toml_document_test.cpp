@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "repeated.hpp"
 #include "schema/toml_document.hpp"
@@ -47,33 +48,54 @@ TEST(TomlDocument, ReadsUsableText) {
 }
 
 TEST(TomlDocument, RefusesUnusableText) {
-  const std::pair<int, std::string> cases[] = {
-      {__LINE__, "line_width = \n"},
+  const std::tuple<int, std::string, std::string> cases[] = {
+      {__LINE__, "line_width = \n",
+       "invalid TOML at line 1, column 14: error while parsing key-value pair: expected value, saw '\\n'"},
       // One level past the bound.
-      {__LINE__, header(129)},
-      {__LINE__, header(100) + "b" + repeated(".b", 28) + " = {}\n"},
-      {__LINE__, "a = " + repeated("{ b = ", 128) + "{}" + repeated(" }", 128) + "\n"},
-      {__LINE__, "a = { k" + repeated(".k", 299) + " = 1 }\n"},
-      {__LINE__, arrays_of_tables(65)},
+      {__LINE__, header(129), "tables nest deeper than 128 levels at line 1, column 257"},
+      {__LINE__, header(100) + "b" + repeated(".b", 28) + " = {}\n",
+       "tables nest deeper than 128 levels at line 2, column 61"},
+      {__LINE__, "a = " + repeated("{ b = ", 128) + "{}" + repeated(" }", 128) + "\n",
+       "tables nest deeper than 128 levels at line 1, column 773"},
+      {__LINE__, "a = { k" + repeated(".k", 299) + " = 1 }\n",
+       "tables nest deeper than 128 levels at line 1, column 518"},
+      {__LINE__, arrays_of_tables(65), "tables nest deeper than 128 levels at line 65, column 1"},
       // So deep that the text alone tells.
-      {__LINE__, header(500'000)},
-      {__LINE__, "[function_schemas.f" + repeated(".modes.m", 5000) + "]\n"},
+      {__LINE__, header(500'000), "tables nest deeper than 128 levels at line 1, column 257"},
+      {__LINE__, "[function_schemas.f" + repeated(".modes.m", 5000) + "]\n",
+       "tables nest deeper than 128 levels at line 1, column 524"},
+      // Columns count characters, as the library counts them: a byte order mark at the
+      // start counts for none, a character of two bytes for one.
+      {__LINE__, "\xEF\xBB\xBF" + header(129), "tables nest deeper than 128 levels at line 1, column 257"},
+      {__LINE__, "[\"\xC3\xBC\"" + repeated(".a", 128) + "]\n",
+       "tables nest deeper than 128 levels at line 1, column 259"},
       // Non-ASCII text where the library would test it as whitespace.
-      {__LINE__, "a = \xD0\x80\n"},
-      {__LINE__, "\xD0\x80 = 1\n"},
-      {__LINE__, "\xC3\xBC = 1\n"},
-      {__LINE__, "[\xC3\xBC]\n"},
-      {__LINE__, "a = 1 \xC2\xA0\n"},
+      {__LINE__, "a = \xD0\x80\n",
+       "invalid TOML at line 1, column 5: a non-ASCII character outside a string or comment"},
+      {__LINE__, "\xD0\x80 = 1\n",
+       "invalid TOML at line 1, column 1: a non-ASCII character outside a string or comment"},
+      {__LINE__, "\xC3\xBC = 1\n",
+       "invalid TOML at line 1, column 1: a non-ASCII character outside a string or comment"},
+      {__LINE__, "[\xC3\xBC]\n", "invalid TOML at line 1, column 2: a non-ASCII character outside a string or comment"},
+      {__LINE__, "a = 1 \xC2\xA0\n",
+       "invalid TOML at line 1, column 7: a non-ASCII character outside a string or comment"},
       // The library reads an unquoted value on to the end of the value, quotes included.
-      {__LINE__, "a = 80'\xC9\x80'\n"},
-      {__LINE__, "a = [1979-05-27 0\"\xD0\x80\"]\n"},
-      {__LINE__, "a = 1\n\xEF\xBB\xBF"},
-      {__LINE__, "s = \"\"\"\\\xD0\x80\"\"\"\n"},
-      {__LINE__, "s = \"\"\"\\ \n\n  \xD0\x80\"\"\"\n"},
+      {__LINE__, "a = 80'\xC9\x80'\n",
+       "invalid TOML at line 1, column 8: a non-ASCII character outside a string or comment"},
+      {__LINE__, "a = [1979-05-27 0\"\xD0\x80\"]\n",
+       "invalid TOML at line 1, column 19: a non-ASCII character outside a string or comment"},
+      {__LINE__, "a = 1\n\xEF\xBB\xBF",
+       "invalid TOML at line 2, column 1: a non-ASCII character outside a string or comment"},
+      {__LINE__, "s = \"\"\"\\\xD0\x80\"\"\"\n",
+       "unsupported TOML at line 1, column 9: a non-ASCII character after a backslash in a multi-line string"},
+      {__LINE__, "s = \"\"\"\\ \n\n  \xD0\x80\"\"\"\n",
+       "unsupported TOML at line 3, column 3: a non-ASCII character after a backslash in a multi-line string"},
   };
-  for (const auto& [line, text] : cases) {
+  for (const auto& [line, text, reason] : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << line);
-    EXPECT_FALSE(parse_toml_document(text).has_value());
+    auto parsed = parse_toml_document(text);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error(), reason);
   }
 }
 
