@@ -285,14 +285,16 @@ class LockHolder {
 /// A large file and its formatted text, cheap to format even in a sanitizer build:
 /// long comment lines, few tokens in all, and the text changes all through. When it
 /// `grows`, the lines stand inside an `if` block and each gains the block's
-/// indentation; otherwise each stands indented at the top level and loses that.
+/// indentation; otherwise each stands indented at the top level and loses that,
+/// after a first line that is formatted already (the indentation before the first
+/// token of a file is kept as it stands).
 struct LargeText {
   std::string old_text;
   std::string new_text;
 };
 inline LargeText large_text(std::size_t bytes, bool grows) {
   const std::string comment = "# " + std::string(8000, 'x') + "\n";
-  LargeText large;
+  LargeText large{"set(A b)\n", "set(A b)\n"};
   if (grows) {
     large.old_text = "if(A)\n";
     large.new_text = "if (A)\n";
