@@ -581,7 +581,6 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, RewriteBatch::Ope
     auto made = write_new_file(pending, old, text);
     if (!made) return Outcome(Unexpected(std::move(made).error()));
     if (*made) return std::nullopt;
-    pending.temporary.reset();
   }
   if (auto locked = lock_for_write(fd)) return locked;
   return write_where_it_stands(fd, target.path, pending.directory, pending.name, read_as, text, pending.left_behind);

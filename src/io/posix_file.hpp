@@ -64,14 +64,15 @@ inline bool lock_file(int fd, int operation, std::chrono::milliseconds patience)
   auto start = std::chrono::steady_clock::now();
   auto deadline = start + std::min<std::chrono::nanoseconds>(patience, left);
   auto pause = std::chrono::milliseconds(1);
+  bool held = true;
   for (;;) {
     if (::flock(fd, operation | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) break;
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
-      left -= std::min<std::chrono::nanoseconds>(left, now - start);
-      return false;
+      held = false;
+      break;
     }
     auto nap =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<std::chrono::nanoseconds>(pause, deadline - now));
@@ -83,7 +84,7 @@ inline bool lock_file(int fd, int operation, std::chrono::milliseconds patience)
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
   left -= std::min<std::chrono::nanoseconds>(left, std::chrono::steady_clock::now() - start);
-  return true;
+  return held;
 }
 
 inline FileIdentity identity_of(const struct stat& info) {

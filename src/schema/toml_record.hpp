@@ -102,18 +102,23 @@ bool names_field(std::string_view key, const TomlField<Record>& field) {
   return false;
 }
 
+/// `names` joined by ", ", the last two by `last`: "a, b and c" for " and ".
+inline std::string join_names(const std::vector<std::string_view>& names, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? last : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 /// The key and the second names of `field`: "list_keyword_types and list_types".
 template <typename Record>
 std::string all_names(const TomlField<Record>& field) {
   std::vector<std::string_view> names{field.key};
   for (std::string_view name : field.second_names)
     if (!name.empty()) names.push_back(name);
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  return text;
+  return join_names(names, " and ");
 }
 
 /// The fields of `Record`, deduced from the record argument alone.
@@ -123,12 +128,9 @@ using TomlFields = std::type_identity_t<std::span<const TomlField<Record>>>;
 /// The names of the record's fields in order, joined by ", ": "min, max".
 template <typename Record>
 std::string field_names(TomlFields<Record> fields) {
-  std::string names;
-  for (const TomlField<Record>& field : fields) {
-    if (!names.empty()) names += ", ";
-    names += field.key;
-  }
-  return names;
+  std::vector<std::string_view> names;
+  for (const TomlField<Record>& field : fields) names.push_back(field.key);
+  return join_names(names, ", ");
 }
 
 /// Reads the record from the table at `at`. A key and its second name, or two
