@@ -26,12 +26,28 @@ scan_seeds=$(mktemp -d)
 trap 'rm -rf "$corpus" "$found" "$scan_seeds"' EXIT
 cp tests/fuzz/corpus/* "$corpus"/
 for case in tests/format/*/; do cp "$case/input.cmake" "$corpus/$(basename "$case").cmake"; done
-# A crash leaves its input under build/fuzz/, not in the source tree.
-./build/fuzz/tests/fuzz/drux_fuzz_parser -artifact_prefix=build/fuzz/ -max_total_time=30 -max_len=4096 -print_final_stats=1 "$corpus"
-./build/fuzz/tests/fuzz/drux_fuzz_format -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$corpus"
+# Each run's output goes to a log under build/fuzz/; a run prints one line, and the
+# tail of its log only when it fails. A crash leaves its input under build/fuzz/, not
+# in the source tree.
+fuzz() {
+  local name=$1
+  shift
+  local log=build/fuzz/$name.log
+  if ./build/fuzz/tests/fuzz/"$name" -artifact_prefix=build/fuzz/ -print_final_stats=1 "$@" > "$log" 2>&1; then
+    local runs
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "$name: ${runs:-?} runs, no crash"
+  else
+    echo "$name failed; the end of $log:" >&2
+    tail -n 60 "$log" >&2
+    return 1
+  fi
+}
+fuzz drux_fuzz_parser -max_total_time=30 -max_len=4096 "$corpus"
+fuzz drux_fuzz_format -max_total_time=20 -max_len=4096 -timeout=10 "$corpus"
 # New inputs go to the first folder; the seed folders in the source tree are only read.
 mkdir "$found/config" "$found/scan"
-./build/fuzz/tests/fuzz/drux_fuzz_config -artifact_prefix=build/fuzz/ -max_total_time=15 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/config" tests/fuzz/config_corpus
+fuzz drux_fuzz_config -max_total_time=15 -max_len=4096 -timeout=10 "$found/config" tests/fuzz/config_corpus
 # The scan also starts from the inputs of its end-to-end cases, named after their
 # case, but for the file whose nested loops spend the analyzer's work bound in full:
 # that alone takes about a second a run here, every other seed a few hundredths.
@@ -40,11 +56,11 @@ find tests/e2e/scan/*/in -type f ! -path tests/e2e/scan/work_bound/in/loops.cmak
     name=${file#tests/e2e/scan/}
     cp "$file" "$scan_seeds/${name//\//_}"
   done
-./build/fuzz/tests/fuzz/drux_fuzz_scan -artifact_prefix=build/fuzz/ -max_total_time=20 -max_len=4096 -timeout=10 -print_final_stats=1 "$found/scan" tests/fuzz/corpus "$scan_seeds"
-echo "fuzzing: no crash"
+fuzz drux_fuzz_scan -max_total_time=20 -max_len=4096 -timeout=10 "$found/scan" tests/fuzz/corpus "$scan_seeds"
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDRUX_SANITIZE=ON -DDRUX_BENCHMARKS=OFF \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --output-on-failure
+echo "All tests passed: the normal build, the check-report reference, the style checks, fuzzing and the ASan+UBSan build."
