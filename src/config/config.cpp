@@ -194,7 +194,15 @@ Config Config::discover() { return discover_config().config; }
 Config Config::discover(const std::filesystem::path& directory) { return discover_config(directory).config; }
 
 bool holds_drux_entry(const std::string& path) {
-  auto document = read_config_document(path);
+  auto read = read_config_file(path);
+  if (!read) return false;
+  // A key spells "drux" in the text, or with an escape in a quoted key: a text with
+  // neither cannot hold the entry, and is not parsed.
+  const std::string& text = read->text;
+  if (text.find("drux") == std::string::npos && text.find("\\u") == std::string::npos &&
+      text.find("\\U") == std::string::npos)
+    return false;
+  auto document = parse_toml_document(text);
   return document && drux_entry(*document) != nullptr;
 }
 

@@ -335,6 +335,8 @@ TEST(ConfigDiscovery, NamesTheNearestParentConfiguration) {
       {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", tool_drux}}, "../pyproject.toml"},
       {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", no_drux}}, "../../.druxrc"},
       {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", "[tool.drux\n"}}, "../../.druxrc"},
+      {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", "[tool.\"dr\\u0075x\"]\n"}}, "../pyproject.toml"},
+      {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", "[tool.\"dr\\U00000075x\"]\n"}}, "../pyproject.toml"},
       {__LINE__, {{"pyproject.toml", tool_drux}, {"a/.druxrc", "line_width = -1\n"}}, "../.druxrc"},
       {__LINE__, {{".druxrc", ""}, {"pyproject.toml", tool_drux}}, "../../.druxrc"},
       // A pyproject.toml without tool.drux in the current directory gives the defaults.
