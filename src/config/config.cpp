@@ -196,8 +196,8 @@ Config Config::discover(const std::filesystem::path& directory) { return discove
 bool holds_drux_entry(const std::string& path) {
   auto read = read_config_file(path);
   if (!read) return false;
-  // A key spells "drux" in the text, or with an escape in a quoted key: a text with
-  // neither cannot hold the entry, and is not parsed.
+  // The key `drux` stands in the text as it is, or as a quoted key with an escape: a
+  // text with neither cannot hold the entry, and is not parsed.
   const std::string& text = read->text;
   if (text.find("drux") == std::string::npos && text.find("\\u") == std::string::npos &&
       text.find("\\U") == std::string::npos)
