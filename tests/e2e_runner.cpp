@@ -4,6 +4,9 @@
 // A case is a folder holding a file `args` (one argument a line). Optional files:
 //   in/      copied into a fresh working directory, where drux runs
 //   setup    a shell script run in that directory first (git init, chmod, ...)
+//   cwd      a folder of the working directory (one line, such as "sub/dir") where
+//            drux runs instead; paths in out/ and verify stay relative to the
+//            working directory
 //   env      KEY=VALUE lines added to the environment ("KEY=" clears KEY); "{work}"
 //            in a value stands for the working directory
 //   unprivileged   when the runner is root, drux runs as the user nobody, which
@@ -208,6 +211,24 @@ std::vector<std::string> find_cases() {
   return cases;
 }
 
+/// The first configuration file that stands in a directory above `work`: every
+/// `.druxrc`, and a `pyproject.toml` that mentions drux. drux names the nearest one
+/// in a warning when it uses its defaults, so no case could match its expected
+/// output. Empty when there is none.
+std::string configuration_above(const fs::path& work) {
+  // drux goes up by "..", which leads to the parent of the real path.
+  std::error_code error;
+  fs::path real = fs::canonical(work, error);
+  if (error) return "(the real path of " + work.string() + ": " + error.message() + ")";
+  for (fs::path dir = real.parent_path();; dir = dir.parent_path()) {
+    if (fs::exists(fs::symlink_status(dir / ".druxrc", error))) return (dir / ".druxrc").string();
+    if (fs::is_regular_file(dir / "pyproject.toml", error) &&
+        read_file(dir / "pyproject.toml").find("drux") != std::string::npos)
+      return (dir / "pyproject.toml").string();
+    if (dir == dir.parent_path()) return {};
+  }
+}
+
 /// Runs the case in `dir` and compares what drux did with what the case expects.
 void run_case(const fs::path& dir) {
   bool unprivileged = fs::exists(dir / "unprivileged") && geteuid() == 0;
@@ -215,6 +236,9 @@ void run_case(const fs::path& dir) {
   ScratchDir work_dir(base, "drux-e2e");
   ASSERT_FALSE(work_dir.path.empty()) << "mkdtemp failed in " << base.string();
   const fs::path& work = work_dir.path;
+  std::string above = configuration_above(work);
+  ASSERT_EQ(above, "") << "a configuration file stands above the working directory, and drux would name it; run "
+                          "the tests with TMPDIR set to a directory with none above it";
   std::optional<ScratchDir> bin_dir;
   if (unprivileged) {
     bin_dir.emplace(base, "drux-e2e-bin");
@@ -240,7 +264,9 @@ void run_case(const fs::path& dir) {
   }
   // An inherited TMPDIR may be one that nobody cannot use.
   if (unprivileged) env.emplace("TMPDIR", base.string());
-  RunResult result = run(binary, read_lines(dir / "args"), work, env, unprivileged);
+  fs::path cwd = work;
+  if (fs::exists(dir / "cwd")) cwd /= read_lines(dir / "cwd").at(0);
+  RunResult result = run(binary, read_lines(dir / "args"), cwd, env, unprivileged);
   expect_file(dir / "stdout", result.out, "stdout differs");
   expect_file(dir / "stderr", result.err, "stderr differs");
   int expected_status = fs::exists(dir / "status") ? std::stoi(read_file(dir / "status")) : 0;

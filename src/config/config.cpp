@@ -1,6 +1,7 @@
 #include "config/config.hpp"
 
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "builtin_schemas/builtin_schemas.hpp"
@@ -78,38 +79,78 @@ std::optional<Config> read_druxrc(const toml::table& document, TomlReadReport& r
   return Config::deserialize(document, TomlPlace(report));
 }
 
+/// The `tool.drux` entry of a `pyproject.toml` document, if it has one.
+const toml::node* drux_entry(const toml::table& document) {
+  const toml::table* tool = document.get_as<toml::table>("tool");
+  return tool != nullptr ? tool->get("drux") : nullptr;
+}
+
 std::optional<Config> read_pyproject(const toml::table& document, TomlReadReport& report) {
   // A missing `tool` table or `drux` entry reads as an empty table.
-  const toml::table* tool = document.get_as<toml::table>("tool");
-  const toml::node* drux = tool != nullptr ? tool->get("drux") : nullptr;
+  const toml::node* drux = drux_entry(document);
   if (drux == nullptr) return Config{};
   TomlPlace top(report);
   TomlPlace tool_place = top.key("tool");
   return Config::deserialize(*drux, tool_place.key("drux"));
 }
 
-/// Reads the configuration file `name` of `directory` with `read`, when it exists.
-/// A file that is skipped is noted in `notes`; one that is used, with its unknown
-/// keys.
-std::optional<Config> read_source(const std::filesystem::path& directory, const char* name,
-                                  std::optional<Config> (*read)(const toml::table&, TomlReadReport&),
-                                  ConfigNotes& notes) {
-  std::string path = (directory / name).string();
-  if (!path_exists(path)) return std::nullopt;
+/// True when something stands at `path`, a link that leads nowhere included.
+bool entry_exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+/// One configuration file that discovery looks for.
+struct Source {
+  const char* name;
+  /// Reads the configuration that the file's document holds.
+  std::optional<Config> (*read)(const toml::table& document, TomlReadReport& report);
+  /// False for a document that holds no settings of drux, and so gives the defaults.
+  bool (*configures)(const toml::table& document);
+};
+
+constexpr Source kDruxrcSource{kDruxrc, read_druxrc, [](const toml::table&) { return true; }};
+constexpr Source kPyprojectSource{kPyproject, read_pyproject,
+                                  [](const toml::table& document) { return drux_entry(document) != nullptr; }};
+
+/// Reads the configuration file `source` of `directory`, when something stands
+/// there. A file that is skipped is noted in `notes`; one that is used, with its
+/// unknown keys and the schema names that can never be found. A file that holds no
+/// settings gives the defaults and is not noted as used.
+std::optional<Config> read_source(const std::filesystem::path& directory, const Source& source, ConfigNotes& notes) {
+  std::string path = (directory / source.name).string();
+  if (!entry_exists(path)) return std::nullopt;
   auto document = read_config_document(path);
   if (!document) {
     notes.skipped.push_back(SkippedConfigFile{std::move(path), std::move(document).error()});
     return std::nullopt;
   }
   TomlReadReport report;
-  std::optional<Config> config = read(*document, report);
+  std::optional<Config> config = source.read(*document, report);
   if (!config) {
     notes.skipped.push_back(SkippedConfigFile{std::move(path), std::move(report.failure)});
     return std::nullopt;
   }
+  if (!source.configures(*document)) return config;
   notes.used = std::move(path);
   notes.unknown_keys = std::move(report.unknown_keys);
+  notes.unlowered_schema_keys = std::move(report.unlowered_keys);
   return config;
+}
+
+/// The configuration file of the nearest directory above `directory` that holds
+/// one, as a path through ".." from `directory`; empty when none up to the root
+/// does. Only fixed names are looked up, and only a `pyproject.toml` is read, by
+/// the bounded reader of configuration files.
+std::string nearest_parent_config(const std::filesystem::path& directory) {
+  for (std::filesystem::path up = directory / "..";; up /= "..") {
+    if (entry_exists(up / kDruxrc)) return (up / kDruxrc).string();
+    if (holds_drux_entry((up / kPyproject).string())) return (up / kPyproject).string();
+    // The root is its own parent. A directory that cannot be looked at ends the
+    // walk too, as does a path grown too long to be looked up.
+    std::error_code error;
+    if (std::filesystem::equivalent(up, up / "..", error) || error) return {};
+  }
 }
 
 }  // namespace
@@ -152,11 +193,32 @@ Config Config::discover() { return discover_config().config; }
 
 Config Config::discover(const std::filesystem::path& directory) { return discover_config(directory).config; }
 
+bool holds_drux_entry(const std::string& path) {
+  auto read = read_config_file(path);
+  if (!read) return false;
+  // The key `drux` stands in the text as it is, or as a quoted key with an escape: a
+  // text with neither cannot hold the entry, and is not parsed.
+  const std::string& text = read->text;
+  if (text.find("drux") == std::string::npos && text.find("\\u") == std::string::npos &&
+      text.find("\\U") == std::string::npos)
+    return false;
+  auto document = parse_toml_document(text);
+  return document && drux_entry(*document) != nullptr;
+}
+
 DiscoveredConfig discover_config(const std::filesystem::path& directory) {
   DiscoveredConfig discovered;
-  std::optional<Config> config = read_source(directory, kDruxrc, read_druxrc, discovered.notes);
-  if (!config) config = read_source(directory, kPyproject, read_pyproject, discovered.notes);
+  ConfigNotes& notes = discovered.notes;
+  std::optional<Config> config = read_source(directory, kDruxrcSource, notes);
+  if (config) {
+    notes.pyproject_hidden = holds_drux_entry((directory / kPyproject).string());
+  } else {
+    config = read_source(directory, kPyprojectSource, notes);
+  }
   if (!config) config.emplace();
+  // A configuration that the user keeps one or more levels up is named, so that a
+  // run in a subdirectory does not restyle at the defaults without a word.
+  if (notes.used.empty() && notes.skipped.empty()) notes.parent_config = nearest_parent_config(directory);
   // The compiled-in table is built only now that a source has been chosen, and the
   // user's entries replace its entries of the same name whole.
   SchemaRegistry builtin{builtin_schemas()};

@@ -1,9 +1,11 @@
 #pragma once
 /// The configuration of the current directory. Loading it never fails: an unusable
 /// source is skipped, finally falling back to the defaults. A source is read whole
-/// or not at all. Nothing here prints: discovery returns what it has to say about
-/// the files it looked at (why a file was skipped, which keys were ignored) beside
-/// the configuration, and the driver prints it.
+/// or not at all, and no other directory's file is ever read for settings. Nothing
+/// here prints: discovery returns what it has to say about the files it looked at
+/// (why a file was skipped, which keys were ignored or can never take effect, a
+/// configuration of a parent directory left unused) beside the configuration, and
+/// the driver prints it.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +48,9 @@ struct Config : LayoutSettings {
   friend bool operator==(const Config&, const Config&) = default;
 };
 
-/// A configuration file that exists and that discovery skipped.
+/// A configuration file that exists and that discovery skipped. A link that leads
+/// nowhere (dangling, or a loop) is a file that the user made, and is skipped with
+/// the system error.
 struct SkippedConfigFile {
   /// The path as discovery looked it up: ".druxrc" or "pyproject.toml" in the
   /// current directory.
@@ -58,18 +62,29 @@ struct SkippedConfigFile {
   friend bool operator==(const SkippedConfigFile&, const SkippedConfigFile&) = default;
 };
 
-/// What discovery has to say about the configuration files. A file that is absent,
-/// or that is never read because an earlier one was used, is not mentioned, and
-/// neither is a `pyproject.toml` without a `tool.drux` entry.
+/// What discovery has to say about the configuration files. A file that is absent
+/// is not mentioned, and neither is a `pyproject.toml` without a `tool.drux` entry.
 struct ConfigNotes {
   /// The files skipped, in the order they were looked at.
   std::vector<SkippedConfigFile> skipped;
-  /// The file that the configuration was read from; empty for the defaults.
+  /// The file that the configuration was read from; empty for the defaults, which a
+  /// `pyproject.toml` without a `tool.drux` entry also gives.
   std::string used;
   /// The keys of `used` that name no setting, dotted from the file's top
   /// (`tool.drux.` first in `pyproject.toml`), in the order they were met; their
   /// values were skipped.
   std::vector<std::string> unknown_keys;
+  /// The keys of `used`'s schemas whose names are not lower case, dotted in the
+  /// same way, in document order: a lookup by command name never finds them.
+  std::vector<std::string> unlowered_schema_keys;
+  /// True when `.druxrc` was used while the `pyproject.toml` beside it is readable
+  /// TOML holding a `tool.drux` entry, which is then left unread.
+  bool pyproject_hidden = false;
+  /// When the defaults were used and no file was skipped: the configuration file of
+  /// the nearest parent directory that holds one, relative to the directory looked
+  /// in ("../.druxrc", "../../pyproject.toml"); empty when no parent does. It is
+  /// only named, never read for settings.
+  std::string parent_config;
 
   friend bool operator==(const ConfigNotes&, const ConfigNotes&) = default;
 };
@@ -88,6 +103,11 @@ DiscoveredConfig discover_config(const std::filesystem::path& directory = {});
 /// reads the file, without the compiled-in schemas. When the text cannot be used,
 /// nothing, with why in `report`; the keys skipped as unknown go there as well.
 std::optional<Config> read_druxrc_text(std::string_view text, TomlReadReport& report);
+
+/// True when the file at `path` is a readable TOML document (read as a configuration
+/// file is: only a regular file of at most `kMaxConfigFileSize` bytes, never waited
+/// on) that holds a `tool.drux` entry, as a `pyproject.toml` configuring drux does.
+bool holds_drux_entry(const std::string& path);
 
 /// Reads an indentation style: "space" or "tab", or a table whose one key is one of
 /// those words with an empty table or empty array as its value.

@@ -189,6 +189,7 @@ std::string missing_schema_report(std::string_view path, SyntaxNode root, const 
 int run_format(const FormatArgs& args) {
   DiscoveredConfig discovered = discover_config();
   write_out(stderr, messages::config_warnings(discovered.notes));
+  if (args.files.empty()) write_out(stderr, messages::no_file_to_format());
   Config& config = discovered.config;
 
   std::vector<std::string> paths = args.scan_only;

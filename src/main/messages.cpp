@@ -80,6 +80,9 @@ std::string config_warnings(const ConfigNotes& notes) {
   for (const SkippedConfigFile& file : notes.skipped)
     text += config_skipped(file.path, std::visit(Reason{}, file.reason));
   for (const std::string& key : notes.unknown_keys) text += config_unknown_key(notes.used, key);
+  for (const std::string& key : notes.unlowered_schema_keys) text += config_unlowered_schema(notes.used, key);
+  if (notes.pyproject_hidden) text += config_pyproject_hidden();
+  if (!notes.parent_config.empty()) text += config_parent_unused(notes.parent_config);
   return text;
 }
 
@@ -89,6 +92,21 @@ std::string config_skipped(std::string_view path, std::string_view reason) {
 
 std::string config_unknown_key(std::string_view path, std::string_view key) {
   return fmt::format("warning: {}: unknown key {} ignored\n", path, key);
+}
+
+std::string config_unlowered_schema(std::string_view path, std::string_view key) {
+  return fmt::format("warning: {}: {} is never used: its name is not lower case\n", path, key);
+}
+
+std::string_view config_pyproject_hidden() { return "warning: pyproject.toml: tool.drux ignored: .druxrc is used\n"; }
+
+std::string config_parent_unused(std::string_view path) {
+  return fmt::format("warning: {} is not used: the configuration is read from the current directory only\n", path);
+}
+
+std::string_view no_file_to_format() {
+  return "warning: no FILE to format; the files after --scan-only and those that --discover finds are only "
+         "scanned\n";
 }
 
 std::string_view out_of_memory() { return "drux: out of memory\n"; }

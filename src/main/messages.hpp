@@ -56,15 +56,28 @@ std::string left_behind(std::string_view path, const LeftBehind& left);
 /// "{path}: command `{name}` formatted multi-line but has no schema (run `drux scan` to discover it)"
 std::string missing_schema(std::string_view path, std::string_view name);
 /// The warnings about the configuration files: a `config_skipped` line for each
-/// file skipped, in the order they were looked at, then a `config_unknown_key` line
-/// for each unknown key of the file used, in order. Empty when there is nothing to
-/// say.
+/// file skipped, in the order they were looked at, a `config_unknown_key` line for
+/// each unknown key of the file used, in order, a `config_unlowered_schema` line for
+/// each of its schema names that is not lower case, in order, then the
+/// `config_pyproject_hidden` and the `config_parent_unused` line when they apply.
+/// Empty when there is nothing to say.
 std::string config_warnings(const ConfigNotes& notes);
 /// "warning: {path} skipped: {reason}", for a configuration file that exists and
 /// cannot be used; the reason is `config_read_failure` or one that the reading gave.
 std::string config_skipped(std::string_view path, std::string_view reason);
 /// "warning: {path}: unknown key {key} ignored", {key} dotted from the file's top.
 std::string config_unknown_key(std::string_view path, std::string_view key);
+/// "warning: {path}: {key} is never used: its name is not lower case", for a schema
+/// that no command finds, {key} dotted from the file's top.
+std::string config_unlowered_schema(std::string_view path, std::string_view key);
+/// "warning: pyproject.toml: tool.drux ignored: .druxrc is used"
+std::string_view config_pyproject_hidden();
+/// "warning: {path} is not used: the configuration is read from the current
+/// directory only", for the configuration file of a parent directory.
+std::string config_parent_unused(std::string_view path);
+/// "warning: no FILE to format; the files after --scan-only and those that
+/// --discover finds are only scanned"
+std::string_view no_file_to_format();
 /// "drux: out of memory". A constant, so that it can be printed when no memory is left.
 std::string_view out_of_memory();
 

@@ -22,6 +22,7 @@ namespace drux {
 namespace {
 
 constexpr const char* kDruxrc = ".druxrc";
+constexpr const char* kPyproject = "pyproject.toml";
 
 toml::array string_array(const std::vector<std::string>& words) {
   toml::array array;
@@ -96,9 +97,13 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   for (const LeftBehind& left : rewritten.left_behind) write_out(stderr, messages::left_behind(kDruxrc, left));
   if (!rewritten.written) return false;
   // The schemas take effect only if `format` can use the file; if it would skip the
-  // file, say so as it would.
+  // file, say so as it would. A new file that it uses hides the settings of
+  // pyproject.toml from then on.
   TomlReadReport report;
-  if (!read_druxrc_text(*written, report)) write_out(stderr, messages::config_skipped(kDruxrc, report.failure));
+  if (!read_druxrc_text(*written, report))
+    write_out(stderr, messages::config_skipped(kDruxrc, report.failure));
+  else if (!read_as.exists && holds_drux_entry(kPyproject))
+    write_out(stderr, messages::config_pyproject_hidden());
   return rewritten.left_behind.empty();
 }
 

@@ -1,5 +1,6 @@
 #include "schema/schema_reader.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,6 +83,19 @@ bool read_each_entry(const toml::node& value, Map& out, Read&& read, std::string
   }
   out = std::move(map);
   return true;
+}
+
+/// Notes each key of `table`, which stands at `at`, that differs from its own
+/// lower-case form, in the order of the document: the table lists its keys sorted.
+void note_unlowered_names(const toml::table& table, const TomlPlace& at) {
+  std::vector<const toml::key*> unlowered;
+  char buffer[kLowerBufferSize];
+  std::string fallback;
+  for (auto&& [key, entry] : table)
+    if (lower_into(key.str(), buffer, fallback) != key.str()) unlowered.push_back(&key);
+  std::stable_sort(unlowered.begin(), unlowered.end(),
+                   [](const toml::key* a, const toml::key* b) { return a->source().begin < b->source().begin; });
+  for (const toml::key* key : unlowered) at.note_unlowered(key->str());
 }
 
 bool read_text_list(const toml::node& value, std::vector<std::string>& out, const TomlPlace& at) {
@@ -350,6 +364,7 @@ std::optional<SchemaRegistry> deserialize_schema_registry(const toml::node& valu
   SchemaRegistry registry;
   if (!read_each_entry(value, registry.schemas, read_command_schema, "must be a table of schemas by command name", at))
     return std::nullopt;
+  note_unlowered_names(*value.as_table(), at);
   return registry;
 }
 

@@ -19,8 +19,9 @@ namespace drux {
 /// Reads the table of command schemas (the value of `function_schemas`). Names are
 /// kept exactly as written; the first unreadable schema fails the whole table.
 std::optional<SchemaRegistry> deserialize_schema_registry(const toml::node& value);
-/// The same for the value that stands at `at`; why it does not fit and the keys
-/// skipped as unknown go to the report of `at`.
+/// The same for the value that stands at `at`; why it does not fit, the keys
+/// skipped as unknown and, when it fits, the names that are not lower case (which
+/// `SchemaRegistry::get` never finds) go to the report of `at`.
 std::optional<SchemaRegistry> deserialize_schema_registry(const toml::node& value, const TomlPlace& at);
 /// Reads one schema, given as a table or as an array of its fields in declaration order.
 std::optional<FunctionSchema> deserialize_function_schema(const toml::node& value);

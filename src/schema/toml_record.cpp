@@ -29,4 +29,8 @@ bool TomlPlace::fail(std::string_view requirement) const {
 
 void TomlPlace::skip_unknown(std::string_view key) const { report_->unknown_keys.push_back(this->key(key).dotted()); }
 
+void TomlPlace::note_unlowered(std::string_view key) const {
+  report_->unlowered_keys.push_back(this->key(key).dotted());
+}
+
 }  // namespace drux

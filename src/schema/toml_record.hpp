@@ -34,6 +34,9 @@ struct TomlReadReport {
   std::string failure;
   /// The dotted keys that were skipped as unknown, in the order they were met.
   std::vector<std::string> unknown_keys;
+  /// The dotted keys of entries that a lookup never finds, since it lower-cases the
+  /// name it looks for and these names are not lower case; in document order.
+  std::vector<std::string> unlowered_keys;
 };
 
 /// Where a value being read stands: the table keys and array indices that lead to
@@ -65,6 +68,10 @@ class TomlPlace {
 
   /// Notes that `key` of the table here was skipped as unknown.
   void skip_unknown(std::string_view key) const;
+
+  /// Notes that the entry `key` of the table here is never found, its name not
+  /// being lower case.
+  void note_unlowered(std::string_view key) const;
 
  private:
   TomlPlace(const TomlPlace& parent, std::string_view key, std::size_t element)

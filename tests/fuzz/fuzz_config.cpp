@@ -1,7 +1,8 @@
 // libFuzzer target: reading a configuration from any bytes never crashes, never
 // trips a sanitizer and always ends: the text is a usable document or it is not,
 // and a usable one gives a `Config` or fails to fit it, and every refusal says why
-// while a read that fits gives no reason. Along the way: the bound worked out from
+// while a read that fits gives no reason and names each schema whose name is not
+// lower case. Along the way: the bound worked out from
 // the text is never below the depth of the tree that the TOML library builds, and a
 // usable document, and the schemas read from it, written out read back and write the
 // same text again.
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "config/config.hpp"
+#include "schema/schema.hpp"
 #include "schema/schema_reader.hpp"
 #include "schema/schema_writer.hpp"
 #include "schema/toml_document.hpp"
@@ -62,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drux::TomlReadReport report;
   std::optional<drux::Config> config = drux::Config::deserialize(*document, drux::TomlPlace(report));
   if (config.has_value() == !report.failure.empty()) std::abort();
-  if (config) check_schema_round_trip(config->function_schemas);
+  if (!config) return 0;
+  check_schema_round_trip(config->function_schemas);
+  // Every schema that a lookup by command name cannot find is named, and no other.
+  std::size_t unlowered = 0;
+  for (const auto& entry : config->function_schemas.schemas)
+    if (drux::unicode_lower(entry.first) != entry.first) ++unlowered;
+  if (report.unlowered_keys.size() != unlowered) std::abort();
   return 0;
 }

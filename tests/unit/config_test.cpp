@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -161,6 +163,40 @@ TEST(ConfigRecord, NotesUnknownKeysByTheirDottedKeys) {
   }
 }
 
+TEST(ConfigRecord, NotesSchemaNamesThatAreNotLowerCase) {
+  struct Case {
+    int line;
+    const char* document;
+    std::vector<std::string> keys;
+  };
+  // In document order, where the TOML library lists its keys sorted.
+  const Case cases[] = {
+      {__LINE__, "[function_schemas.install]\n[function_schemas.my_cmd-2]", {}},
+      {__LINE__,
+       "[function_schemas.My_Cmd]\n[function_schemas.my_cmd]\n[function_schemas.INSTALL]",
+       {"function_schemas.My_Cmd", "function_schemas.INSTALL"}},
+      {__LINE__,
+       "function_schemas.Zed = {}\nfunction_schemas.Alpha = {}",
+       {"function_schemas.Zed", "function_schemas.Alpha"}},
+      {__LINE__, "function_schemas = { b = {}, A = {} }", {"function_schemas.A"}},
+      // Unicode lower case, as the lookup by command name uses it.
+      {__LINE__,
+       "[function_schemas.\"\xC3\xBC\xC3\x9F\"]\n[function_schemas.\"\xC3\x9C\"]",
+       {"function_schemas.\"\xC3\x9C\""}},
+      {__LINE__, "[function_schemas.\"\xCE\xA3\"]", {"function_schemas.\"\xCE\xA3\""}},
+      // Only the names that commands are looked up by.
+      {__LINE__, "[function_schemas.f.modes.ALL]\n[function_schemas.f.subparsers.ALL]", {}},
+      {__LINE__, "v = ['tab', 2, 100, 3, { Mine = {}, mine = {}, A = {} }]", {"v[4].Mine", "v[4].A"}},
+      {__LINE__, "[v.function_schemas.My_Cmd]", {"v.function_schemas.My_Cmd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.document);
+    TomlReadReport report;
+    EXPECT_TRUE(read_config(c.document, report).has_value());
+    EXPECT_EQ(report.unlowered_keys, c.keys);
+  }
+}
+
 using drux::testing::TempDir;
 
 /// The expected result of discovery: the layout values of `config` and the
@@ -220,12 +256,129 @@ TEST(ConfigDiscovery, UnusableDruxrcPathsArePassedOver) {
     EXPECT_EQ(Config::discover(dir.path()), layered(make_config(IndentStyle::space, 4, 60, 3)));
   }
   {
-    // A parent directory is never consulted.
+    // A parent directory is never read for settings.
     TempDir dir;
     dir.write(".druxrc", "line_width = 50\n");
     std::filesystem::create_directory(dir.path() / "child");
     EXPECT_EQ(Config::discover(dir.path() / "child"), layered(Config{}));
   }
+}
+
+TEST(ConfigDiscovery, NotesWhatTheUserWroteAndIsNotUsed) {
+  struct Case {
+    int line;
+    std::optional<const char*> druxrc;
+    std::optional<const char*> pyproject;
+    ConfigNotes expected;
+  };
+  auto notes = [](std::string used, std::vector<std::string> unlowered, bool hidden) {
+    ConfigNotes expected;
+    expected.used = std::move(used);
+    expected.unlowered_schema_keys = std::move(unlowered);
+    expected.pyproject_hidden = hidden;
+    return expected;
+  };
+  const char* tool_drux = "[tool.drux]\nindent_width = 2\n";
+  const Case cases[] = {
+      {__LINE__, "", tool_drux, notes(".druxrc", {}, true)},
+      // Any tool.drux entry is hidden, even one that would not be usable.
+      {__LINE__, "", "tool = { drux = 5 }", notes(".druxrc", {}, true)},
+      {__LINE__, "", "[project]\nname = 'x'\n", notes(".druxrc", {}, false)},
+      {__LINE__, "", "[tool.drux]\nindent_width = 2\n[x\n", notes(".druxrc", {}, false)},
+      {__LINE__, "[function_schemas.Mine]", tool_drux, notes(".druxrc", {"function_schemas.Mine"}, true)},
+      {__LINE__, std::nullopt, "[tool.drux.function_schemas.Mine]",
+       notes("pyproject.toml", {"tool.drux.function_schemas.Mine"}, false)},
+      {__LINE__, std::nullopt, "[tool]\ndrux = ['tab', 3, 80, 3, { Mine = {} }]",
+       notes("pyproject.toml", {"tool.drux[4].Mine"}, false)},
+      // A source that is skipped says nothing of its names.
+      {__LINE__, "line_width = -1\n[function_schemas.Mine]", std::nullopt,
+       [] {
+         ConfigNotes skipped;
+         skipped.skipped.push_back({".druxrc", "line_width must be an integer of 0 or more"});
+         return skipped;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line);
+    TempDir dir;
+    if (c.druxrc) dir.write(".druxrc", *c.druxrc);
+    if (c.pyproject) dir.write("pyproject.toml", *c.pyproject);
+    ConfigNotes expected = c.expected;
+    for (SkippedConfigFile& file : expected.skipped) file.path = dir.file(file.path);
+    if (!expected.used.empty()) expected.used = dir.file(expected.used);
+    EXPECT_EQ(discover_config(dir.path()).notes, expected);
+  }
+}
+
+TEST(ConfigDiscovery, SkipsALinkThatLeadsNowhere) {
+  TempDir dir;
+  std::filesystem::create_symlink("missing", dir.path() / ".druxrc");
+  std::filesystem::create_symlink("pyproject.toml", dir.path() / "pyproject.toml");
+  ConfigNotes expected;
+  expected.skipped = {{dir.file(".druxrc"), IoError{ENOENT}}, {dir.file("pyproject.toml"), IoError{ELOOP}}};
+  EXPECT_EQ(discover_config(dir.path()).notes, expected);
+}
+
+TEST(ConfigDiscovery, NamesTheNearestParentConfiguration) {
+  // Each layout below a fresh directory, and the file named for a run in "a/b",
+  // relative to it; the nearest lies inside the fresh directory, so nothing above it
+  // matters.
+  struct Case {
+    int line;
+    std::vector<std::pair<const char*, const char*>> files;
+    const char* named;
+  };
+  const char* tool_drux = "[tool.drux]\n";
+  const char* no_drux = "[project]\nname = 'x'\n";
+  const Case cases[] = {
+      {__LINE__, {{".druxrc", ""}}, "../../.druxrc"},
+      {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", tool_drux}}, "../pyproject.toml"},
+      {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", no_drux}}, "../../.druxrc"},
+      {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", "[tool.drux\n"}}, "../../.druxrc"},
+      {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", "[tool.\"dr\\u0075x\"]\n"}}, "../pyproject.toml"},
+      {__LINE__, {{".druxrc", ""}, {"a/pyproject.toml", "[tool.\"dr\\U00000075x\"]\n"}}, "../pyproject.toml"},
+      {__LINE__, {{"pyproject.toml", tool_drux}, {"a/.druxrc", "line_width = -1\n"}}, "../.druxrc"},
+      {__LINE__, {{".druxrc", ""}, {"pyproject.toml", tool_drux}}, "../../.druxrc"},
+      // A pyproject.toml without tool.drux in the current directory gives the defaults.
+      {__LINE__, {{".druxrc", ""}, {"a/b/pyproject.toml", no_drux}}, "../../.druxrc"},
+      // Anything that is used or skipped here ends the search before it starts.
+      {__LINE__, {{".druxrc", ""}, {"a/b/.druxrc", ""}}, ""},
+      {__LINE__, {{".druxrc", ""}, {"a/b/pyproject.toml", tool_drux}}, ""},
+      {__LINE__, {{".druxrc", ""}, {"a/b/.druxrc", "x = "}}, ""},
+      {__LINE__, {{".druxrc", ""}, {"a/b/pyproject.toml", "[tool.drux\n"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line);
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "a" / "b");
+    for (const auto& [name, text] : c.files) dir.write(name, text);
+    const std::filesystem::path here = dir.path() / "a" / "b";
+    DiscoveredConfig discovered = discover_config(here);
+    EXPECT_EQ(discovered.notes.parent_config, *c.named == '\0' ? "" : (here / c.named).string());
+    // It is only named: the settings stay those of the current directory.
+    if (*c.named != '\0') {
+      EXPECT_EQ(discovered.config, layered(Config{}));
+    }
+  }
+}
+
+TEST(ConfigDiscovery, AParentIsProbedWithoutWaitingOrReadingMuch) {
+  // Any entry called .druxrc counts, and is never opened: a FIFO would block a read.
+  // A pyproject.toml that is not a regular file of at most 16 MiB does not count.
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "a" / "b" / "c");
+  dir.write("pyproject.toml", "[tool.drux]\n");
+  ASSERT_EQ(::mkfifo(dir.file("a/b/pyproject.toml").c_str(), 0600), 0);
+  dir.write("a/pyproject.toml", "[tool.drux]\n");
+  std::filesystem::resize_file(dir.path() / "a" / "pyproject.toml", kMaxConfigFileSize + 1);
+  const std::filesystem::path here = dir.path() / "a" / "b" / "c";
+  EXPECT_EQ(discover_config(here).notes.parent_config, (here / "../../../pyproject.toml").string());
+  ASSERT_EQ(::mkfifo(dir.file("a/.druxrc").c_str(), 0600), 0);
+  EXPECT_EQ(discover_config(here).notes.parent_config, (here / "../../.druxrc").string());
+  std::filesystem::remove(dir.path() / "a" / ".druxrc");
+  std::filesystem::create_symlink("a", dir.path() / "a" / ".druxrc");
+  std::filesystem::create_symlink(".druxrc", dir.path() / "a" / "b" / ".druxrc");
+  EXPECT_EQ(discover_config(here).notes.parent_config, (here / "../.druxrc").string());
 }
 
 TEST(ConfigDiscovery, DeeplyNestedOrUnreadableTextIsPassedOver) {

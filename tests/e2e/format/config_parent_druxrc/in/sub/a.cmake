@@ -1,0 +1,3 @@
+if(X)
+set(a b)
+endif()

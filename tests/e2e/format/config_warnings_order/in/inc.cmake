@@ -1,0 +1,3 @@
+function(my_f)
+    cmake_parse_arguments(ARG "${OPTS}" "" "" ${ARGN})
+endfunction()
