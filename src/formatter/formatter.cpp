@@ -5,6 +5,7 @@
 
 #include "cst/command_node.hpp"
 #include "formatter/command.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
@@ -27,17 +28,7 @@ bool is_block_close(std::string_view name) {
 
 bool is_block_mid(std::string_view name) { return ascii_iequals(name, "else") || ascii_iequals(name, "elseif"); }
 
-std::string_view line_break_for(std::string_view text) {
-  std::size_t line_feed = text.find('\n');
-  if (line_feed == std::string_view::npos) return "\n";
-  for (; line_feed != std::string_view::npos; line_feed = text.find('\n', line_feed + 1)) {
-    if (line_feed == 0 || text[line_feed - 1] != '\r') return "\n";
-  }
-  return "\r\n";
-}
-
 std::string Formatter::format(SyntaxNode root) && {
-  line_break = line_break_for(root.text());
   output.reserve(output.size() + root.text().size() + root.text().size() / 8);
   visit_node(root);
   return std::move(output);
@@ -115,6 +106,14 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
 
 std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled) {
+  // The one place where line ends are decided. A text whose every line feed follows a
+  // carriage return is laid out as its twin without them, and the result gets them
+  // back before its line feeds. As many are taken as every line feed has, so that the
+  // twin is a text that the passes below lay out as it stands.
+  if (std::size_t carriage_returns = carriage_returns_before_line_feeds(root.text()); carriage_returns > 0) {
+    SyntaxTree twin = parse_text(without_carriage_returns(root.text(), carriage_returns));
+    return with_carriage_returns(format_tree(twin.root(), registry, settings, settled), carriage_returns);
+  }
   if (settled) *settled = true;
   if (unclosed_command(root)) return std::string(root.text());
   const Formatter base(registry, settings);
@@ -132,11 +131,8 @@ std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const L
   // whose text holds a line feed can come out differently, since the layout reads
   // the line breaks between its arguments and comments. When each of those gives
   // its own text again, so would the whole next pass, and the output is the result.
-  // The next pass breaks lines as its own input, the output, calls for.
-  Formatter next = base;
-  next.line_break = line_break_for(output);
   bool each_to_itself = std::all_of(written.begin(), written.end(), [&](const Formatter::WrittenCommand& command) {
-    return Formatter::formats_to_itself(next, output, command);
+    return Formatter::formats_to_itself(base, output, command);
   });
   if (each_to_itself) return output;
 

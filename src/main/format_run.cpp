@@ -12,6 +12,7 @@
 #include "config/config.hpp"
 #include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "io/file_io.hpp"
 #include "main/check_report.hpp"
 #include "main/git_discovery.hpp"
@@ -164,6 +165,12 @@ class InPlaceWrites {
 
 std::string missing_schema_report(std::string_view path, SyntaxNode root, const SchemaRegistry& registry,
                                   std::uint64_t line_width) {
+  // The commands are measured as formatting reads them: in a text whose every line
+  // feed follows a carriage return, without those carriage returns.
+  if (std::size_t carriage_returns = carriage_returns_before_line_feeds(root.text()); carriage_returns > 0) {
+    SyntaxTree twin = parse_text(without_carriage_returns(root.text(), carriage_returns));
+    return missing_schema_report(path, twin.root(), registry, line_width);
+  }
   std::string report;
   for (std::size_t i = 0; i < root.child_count(); ++i) {
     SyntaxElement child = root.child(i);

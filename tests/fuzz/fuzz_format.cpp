@@ -2,9 +2,11 @@
 // layout settings, never crashes, never trips a sanitizer and always ends. A text is
 // refused exactly when the "(" of its last command is still open at its end, as a
 // reading of the lexer's tokens alone tells. Any other text's result keeps the
-// input's arguments and parentheses in order, keeps every comment, keeps CR LF line
-// ends when they are all the input has, and one more pass over it changes nothing
-// unless the passes of `format_tree` ran out first.
+// input's arguments and parentheses in order, keeps every comment, and one more pass
+// over it changes nothing unless the passes of `format_tree` ran out first. A text
+// with a line feed and the same text with a carriage return before every line feed
+// are refused alike, and the second formats to the first's result with a carriage
+// return before every line feed.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "syntax/lexer.hpp"
 #include "unit/format_tokens.hpp"
@@ -64,6 +67,16 @@ std::optional<std::uint32_t> open_command_start(std::string_view text) {
   std::abort();
 }
 
+/// `text` with a carriage return put before every line feed.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::uint32_t> open_start = open_command_start(text);
   if (unclosed.has_value() != open_start.has_value()) fail("the refusal differs from the parenthesis depth", text);
   if (unclosed && unclosed->syntax().range().start != *open_start) fail("another command is found open", text);
+  bool has_line_feed = text.find('\n') != std::string::npos;
+  std::optional<drux::SyntaxTree> crlf_tree;
+  if (has_line_feed) {
+    crlf_tree = drux::parse_text(with_crlf(text));
+    std::optional<drux::CommandNode> crlf_unclosed = drux::unclosed_command(crlf_tree->root());
+    if (crlf_unclosed.has_value() != unclosed.has_value() ||
+        (unclosed && drux::line_at(crlf_tree->text(), crlf_unclosed->syntax().range().start) !=
+                         drux::line_at(text, unclosed->syntax().range().start))) {
+      fail("the text with CR LF line ends is refused otherwise", text);
+    }
+  }
   // The driver refuses such a text; only the others are formatted.
   if (unclosed) return 0;
 
@@ -97,16 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::sort(before.comments.begin(), before.comments.end());
   std::sort(after.comments.begin(), after.comments.end());
   if (before.comments != after.comments) fail("the comments changed", output);
-  if (drux::line_break_for(text) == "\r\n" && output.find('\n') != std::string::npos &&
-      drux::line_break_for(output) != "\r\n") {
-    fail("a text with CR LF line ends came out with a line feed alone", output);
+  if (crlf_tree && drux::format_tree(crlf_tree->root(), registry, settings) != with_crlf(output)) {
+    fail("the text with CR LF line ends is laid out otherwise", text);
   }
 
   // Some texts need more passes than format_tree makes (a command without a schema
   // whose many trailing comments, too long for their lines, move one per pass), and
   // one more pass may still change their result: a known limit, not checked here.
   // Any other result must stand, the one that the first pass's shortcut returns too.
-  if (settled && drux::Formatter(registry, settings).format(formatted.root()) != output) {
+  // The pass reads the output as format_tree reads a text: a CR LF text as its twin.
+  std::size_t carriage_returns = drux::carriage_returns_before_line_feeds(output);
+  std::string twin = drux::without_carriage_returns(output, carriage_returns);
+  drux::SyntaxTree twin_tree = drux::parse_text(twin);
+  if (settled && drux::Formatter(registry, settings).format(twin_tree.root()) != twin) {
     fail("formatting the output again changed it", output);
   }
   return 0;

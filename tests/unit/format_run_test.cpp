@@ -46,6 +46,11 @@ TEST(MissingSchemaReport, ReportsLongOrCommentedCommandsWithoutSchema) {
       {__LINE__, "\"a long quoted stray text\"\n", ""},
       {__LINE__, "abcdefghijk\n", report_line("abcdefghijk")},
       {__LINE__, "abcdefghij\n", ""},
+      // A text whose every line feed follows a carriage return is measured without
+      // them, as it is laid out; a text with a line feed alone as it stands.
+      {__LINE__, "foo(\"ab\r\ncd\")\r\n", ""},
+      {__LINE__, "foo(\"ab\r\ncd\")\n", report_line("foo")},
+      {__LINE__, "foo(\"abc\r\ncd\")\r\n", report_line("foo")},
       // Several reports of one file, in file order.
       {__LINE__, "b(# x\n)\na(aaaaaaaaaaa)\n", report_line("b") + report_line("a")},
   };

@@ -1,10 +1,12 @@
 #pragma once
 // Shared by the formatter tests that format whole texts.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema.hpp"
 
@@ -22,6 +24,15 @@ inline std::string format_text_to_fixed_point(std::string_view text, const Layou
                                               const SchemaRegistry& registry) {
   SyntaxTree tree = parse_text(std::string(text));
   return format_tree(tree.root(), registry, settings);
+}
+
+/// `text` formatted in one pass as `format_tree` reads a file: a text whose every line
+/// feed follows a carriage return as its LF twin, with the carriage returns put back.
+inline std::string format_text_as_file(std::string_view text, const LayoutSettings& settings,
+                                       const SchemaRegistry& registry) {
+  std::size_t carriage_returns = carriage_returns_before_line_feeds(text);
+  return with_carriage_returns(format_text(without_carriage_returns(text, carriage_returns), settings, registry),
+                               carriage_returns);
 }
 
 /// `text` formatted with `settings` and no schemas.

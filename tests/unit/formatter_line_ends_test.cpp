@@ -1,0 +1,114 @@
+// Line ends: a text whose every line feed follows a carriage return is formatted as
+// its LF twin and written back with CR LF; any other text is formatted as it stands.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "builtin_schemas/builtin_schemas.hpp"
+#include "format_text.hpp"
+#include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
+#include "parser/parser.hpp"
+
+namespace drux {
+namespace {
+
+TEST(LineEnds, CarriageReturnsBeforeEveryLineFeedAndTheTwinWithoutThem) {
+  struct Case {
+    std::string_view text;
+    std::size_t count;
+    std::string_view twin;  // the text without `count` carriage returns before each line feed
+  };
+  const Case cases[] = {
+      {"a\nb\n", 0, "a\nb\n"},                // line feeds alone
+      {"a\r\nb\r\n", 1, "a\nb\n"},            // CR LF throughout
+      {"a\r\nb", 1, "a\nb"},                  // the last line without a line end
+      {"\r\n", 1, "\n"},                      // a line end alone
+      {"a\r\nb\nc\r\n", 0, "a\r\nb\nc\r\n"},  // mixed
+      {"\na\r\n", 0, "\na\r\n"},              // a line feed at the very start
+      {"a\r \n", 0, "a\r \n"},                // a blank between the two
+      {"a\rb\r", 0, "a\rb\r"},                // carriage returns alone
+      {"foo(a b)", 0, "foo(a b)"},            // no line feed at all
+      {"", 0, ""},                            // no text
+      {"a\rb\r\nc\r\n", 1, "a\rb\nc\n"},      // a lone carriage return stays
+      {"a\r\r\nb\r\n", 1, "a\r\nb\n"},        // one line feed after two carriage returns
+      {"a\r\r\nb\r\r\r\n", 2, "a\nb\r\n"},    // every line feed after two or more
+      {"[[a\r\nb]]\r\n", 1, "[[a\nb]]\n"},    // inside a token too
+      {"[[a\nb]]\r\n", 0, "[[a\nb]]\r\n"},    // a line feed alone inside a token
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(carriage_returns_before_line_feeds(c.text), c.count);
+    EXPECT_EQ(without_carriage_returns(c.text, c.count), c.twin);
+    EXPECT_EQ(with_carriage_returns(c.twin, c.count), c.text);
+  }
+}
+
+TEST(LineEnds, ACrLfTextIsLaidOutAsItsLfTwin) {
+  // The compiled-in schemas, as the driver has them, and one command whose first
+  // argument stays after "(".
+  SchemaRegistry registry{builtin_schemas()};
+  FunctionSchema no_break;
+  no_break.no_break_first_argument = true;
+  registry.schemas.insert_or_assign("nb", no_break);
+  const std::string a44(44, 'a');
+  const std::string b44(44, 'b');
+  struct Case {
+    int line;
+    std::string input;
+    std::string expected;
+    LayoutSettings settings;
+  };
+  const Case cases[] = {
+      // A backslash before CR LF: in the twin it escapes the line feed, and the
+      // argument on the next line follows it after one space.
+      {__LINE__, "set(X a \\\r\n    b)\r\n", "set(X a \\\r\n b)\r\n", {}},
+      // A quoted argument that spans lines fits as its twin does: its carriage return
+      // is not counted.
+      {__LINE__, "set(V \"" + a44 + "\r\n" + b44 + "\" X)\r\n", "set(V \"" + a44 + "\r\n" + b44 + "\" X)\r\n", {}},
+      {__LINE__, "foo(\"a\r\nb\" cc)\r\n", "foo(\"a\r\nb\" cc)\r\n", {.line_width = 13}},
+      {__LINE__, "foo(\"a\r\nb\" ccc)\r\n", "foo(\r\n    \"a\r\nb\" ccc\r\n)\r\n", {.line_width = 13}},
+      // A bracket argument that spans lines, likewise; its own line ends stay.
+      {__LINE__, "foo([[a\r\nb]] ccc)\r\n", "foo([[a\r\nb]] ccc)\r\n", {.line_width = 16}},
+      {__LINE__, "foo([[a\r\nb]] cccc)", "foo(\r\n    [[a\r\nb]] cccc\r\n)", {.line_width = 16}},
+      // Every line break that the layout writes gets its carriage return. A comment's
+      // blanks go; its carriage return comes back with the line break.
+      {__LINE__, "foo(a # c \t\r\n b)\r\n", "foo(\r\n    a  # c\r\n    b\r\n)\r\n", {}},
+      {__LINE__, "foo( # c\r\n)\r\n", "foo(  # c\r\n)\r\n", {}},
+      {__LINE__, "foo(aaaa bbbb)\r\n", "foo(\r\n    aaaa\r\n    bbbb\r\n)\r\n", {.line_width = 10}},
+      {__LINE__, "nb(aaaa bbbb cccc dddd)\r\n", "nb(aaaa bbbb cccc\r\n    dddd\r\n)\r\n", {.line_width = 20}},
+      {__LINE__,
+       "if(A)\r\n  foo(a # c\r\n   b)\r\nendif()\r\n",
+       "if (A)\r\n    foo(\r\n        a  # c\r\n        b\r\n    )\r\nendif ()\r\n",
+       {}},
+      // A lone carriage return stays as it is and begins no line.
+      {__LINE__, "x()\rfoo(aaaa bbbb)\r\n", "x()\rfoo(\r\n    aaaa\r\n    bbbb\r\n)\r\n", {.line_width = 10}},
+      {__LINE__, "if(A)\r\nfoo()\r  bar()\r\nendif()\r\n", "if (A)\r\n    foo()\rbar()\r\nendif ()\r\n", {}},
+      // Lines that all end in CR CR LF keep both carriage returns at every line end.
+      {__LINE__, "foo(a # c\r\r\n b)\r\r\n", "foo(\r\r\n    a  # c\r\r\n    b\r\r\n)\r\r\n", {}},
+      // A single line feed alone makes a text with mixed line ends, formatted as it
+      // stands: the layout writes line feeds alone, and the carriage returns inside
+      // tokens count toward the width.
+      {__LINE__, "foo(a # c\r\n b)\r\nbar()\n", "foo(\n    a  # c\n    b\n)\r\nbar()\n", {}},
+      {__LINE__,
+       "set(V \"" + a44 + "\r\n" + b44 + "\" X)\r\nfoo()\n",
+       "set(V\n    \"" + a44 + "\r\n" + b44 + "\" X\n)\r\nfoo()\n",
+       {}},
+      {__LINE__, "foo([[a\r\nb]] ccc)\n", "foo(\n    [[a\r\nb]] ccc\n)\n", {.line_width = 16}},
+      {__LINE__, "foo([[a\nb]] ccc)\r\n", "foo([[a\nb]] ccc)\r\n", {.line_width = 16}},
+      // No line feed at all.
+      {__LINE__, "foo(aaaa bbbb)\r", "foo(\n    aaaa\n    bbbb\n)\r", {.line_width = 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case at line " << c.line);
+    EXPECT_EQ(testing::format_text_to_fixed_point(c.input, c.settings, registry), c.expected);
+    EXPECT_EQ(testing::format_text_to_fixed_point(c.expected, c.settings, registry), c.expected)
+        << "formatting the expected text again changed it";
+  }
+}
+
+}  // namespace
+}  // namespace drux
