@@ -145,6 +145,18 @@ std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const L
   return output;
 }
 
+std::optional<std::uint64_t> unclosed_command_line(SyntaxNode root) {
+  // Taking a carriage return from before a line feed can only split or join unquoted
+  // arguments, which opens and closes no parenthesis: the twin is parsed only when the
+  // text has an open command, to find where it begins.
+  std::optional<CommandNode> unclosed = unclosed_command(root);
+  if (!unclosed) return std::nullopt;
+  std::size_t carriage_returns = carriage_returns_before_line_feeds(root.text());
+  if (carriage_returns == 0) return line_at(root.text(), unclosed->syntax().range().start);
+  SyntaxTree twin = parse_text(without_carriage_returns(root.text(), carriage_returns));
+  return unclosed_command_line(twin.root());
+}
+
 std::uint64_t Formatter::indentation_size(std::uint64_t units) const {
   std::uint64_t unit = settings.indent_style == IndentStyle::tab ? 1 : settings.indent_width;
   if (unit != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit) {

@@ -18,6 +18,7 @@
 /// grouping (command_argv.hpp), all working on the records of layout.hpp.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,14 @@ inline constexpr int kMaxFormatPasses = 8;
 /// still changed its input.
 std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled = nullptr);
+
+/// The line, counted from 1 by line feeds, where the command that the end of the file
+/// whose ROOT node is `root` leaves open begins (`unclosed_command`), as `format_tree`
+/// reads the file: in the LF twin of a text whose every line feed follows a carriage
+/// return. None when every command is closed. A text and its twin leave a command open
+/// alike, but where it begins can differ: a backslash before CR LF escapes the carriage
+/// return, and before the twin's line feed it joins the next line to its argument.
+std::optional<std::uint64_t> unclosed_command_line(SyntaxNode root);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);

@@ -239,9 +239,9 @@ int run_format(const FormatArgs& args) {
     std::string report;
     // Closing the command would rewrite the file into other CMake: every later line
     // would become its argument. Such a file is only reported, and left as it is.
-    std::optional<CommandNode> unclosed = unclosed_command(tree.root());
+    std::optional<std::uint64_t> unclosed = unclosed_command_line(tree.root());
     if (unclosed) {
-      report = messages::unclosed_command(path, line_at(text, unclosed->syntax().range().start));
+      report = messages::unclosed_command(path, *unclosed);
     } else {
       formatted = format_tree(tree.root(), registry, config);
       if (args.no_scan) report = missing_schema_report(path, tree.root(), registry, config.line_width);

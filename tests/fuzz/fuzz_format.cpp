@@ -91,14 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::uint32_t> open_start = open_command_start(text);
   if (unclosed.has_value() != open_start.has_value()) fail("the refusal differs from the parenthesis depth", text);
   if (unclosed && unclosed->syntax().range().start != *open_start) fail("another command is found open", text);
-  bool has_line_feed = text.find('\n') != std::string::npos;
   std::optional<drux::SyntaxTree> crlf_tree;
-  if (has_line_feed) {
+  if (text.find('\n') != std::string::npos) {
+    // The refusal reads the converted text as its twin only to find the line of the
+    // open command: whether one is open must not depend on it.
     crlf_tree = drux::parse_text(with_crlf(text));
-    std::optional<drux::CommandNode> crlf_unclosed = drux::unclosed_command(crlf_tree->root());
-    if (crlf_unclosed.has_value() != unclosed.has_value() ||
-        (unclosed && drux::line_at(crlf_tree->text(), crlf_unclosed->syntax().range().start) !=
-                         drux::line_at(text, unclosed->syntax().range().start))) {
+    if (drux::unclosed_command(crlf_tree->root()).has_value() != unclosed.has_value() ||
+        drux::unclosed_command_line(crlf_tree->root()) != drux::unclosed_command_line(tree.root())) {
       fail("the text with CR LF line ends is refused otherwise", text);
     }
   }

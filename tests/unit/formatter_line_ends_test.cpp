@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -107,6 +109,30 @@ TEST(LineEnds, ACrLfTextIsLaidOutAsItsLfTwin) {
     EXPECT_EQ(testing::format_text_to_fixed_point(c.input, c.settings, registry), c.expected);
     EXPECT_EQ(testing::format_text_to_fixed_point(c.expected, c.settings, registry), c.expected)
         << "formatting the expected text again changed it";
+  }
+}
+
+TEST(LineEnds, TheOpenCommandIsFoundInTheLfTwin) {
+  struct Case {
+    int line;
+    std::string_view text;
+    std::optional<std::uint64_t> command_line;
+  };
+  const Case cases[] = {
+      {__LINE__, "set(A 1)\nfoo(x\n", 2},
+      {__LINE__, "set(A 1)\r\nfoo(x\r\n", 2},
+      {__LINE__, "set(A 1)\r\nfoo(x)\r\n", std::nullopt},
+      // In the twin the backslash escapes the line feed and joins "bar" to "foo\":
+      // the open command begins on line 2. Read as it stands, "foo\" ends before the
+      // line feed and "bar" begins the open command on line 3.
+      {__LINE__, "set(A 1)\r\nfoo\\\r\nbar(x\r\n", 2},
+      {__LINE__, "set(A 1)\nfoo\\\r\nbar(x\n", 3},
+      {__LINE__, "set(A 1)\r\nfoo\\\r\nbar(x)\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case at line " << c.line);
+    SyntaxTree tree = parse_text(std::string(c.text));
+    EXPECT_EQ(unclosed_command_line(tree.root()), c.command_line);
   }
 }
 
