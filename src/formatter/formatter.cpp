@@ -5,7 +5,6 @@
 
 #include "cst/command_node.hpp"
 #include "formatter/command.hpp"
-#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
@@ -106,14 +105,6 @@ bool Formatter::formats_to_itself(const Formatter& base, std::string_view output
 
 std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled) {
-  // The one place where line ends are decided. A text whose every line feed follows a
-  // carriage return is laid out as its twin without them, and the result gets them
-  // back before its line feeds. As many are taken as every line feed has, so that the
-  // twin is a text that the passes below lay out as it stands.
-  if (std::size_t carriage_returns = carriage_returns_before_line_feeds(root.text()); carriage_returns > 0) {
-    SyntaxTree twin = parse_text(without_carriage_returns(root.text(), carriage_returns));
-    return with_carriage_returns(format_tree(twin.root(), registry, settings, settled), carriage_returns);
-  }
   if (settled) *settled = true;
   if (unclosed_command(root)) return std::string(root.text());
   const Formatter base(registry, settings);
@@ -143,18 +134,6 @@ std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const L
   }
   if (settled) *settled = false;
   return output;
-}
-
-std::optional<std::uint64_t> unclosed_command_line(SyntaxNode root) {
-  // Taking a carriage return from before a line feed can only split or join unquoted
-  // arguments, which opens and closes no parenthesis: the twin is parsed only when the
-  // text has an open command, to find where it begins.
-  std::optional<CommandNode> unclosed = unclosed_command(root);
-  if (!unclosed) return std::nullopt;
-  std::size_t carriage_returns = carriage_returns_before_line_feeds(root.text());
-  if (carriage_returns == 0) return line_at(root.text(), unclosed->syntax().range().start);
-  SyntaxTree twin = parse_text(without_carriage_returns(root.text(), carriage_returns));
-  return unclosed_command_line(twin.root());
 }
 
 std::uint64_t Formatter::indentation_size(std::uint64_t units) const {

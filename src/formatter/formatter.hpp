@@ -5,8 +5,8 @@
 /// stray parentheses) is carried into the output. A text whose last command the end
 /// of the input leaves open (`unclosed_command`) is not laid out: closing it would
 /// make every line after it one of its arguments. Callers refuse such a text first.
-/// The layout writes line feeds alone; a text whose every line feed follows a carriage
-/// return is laid out as its LF twin by `format_tree` alone (line_ends.hpp).
+/// The layout writes line feeds alone; a file whose every line feed follows a carriage
+/// return is formatted as its LF twin by `format_file` (line_ends.hpp).
 ///
 /// The entry point is `format_tree`: a tree, a registry and the layout settings
 /// (layout_settings.hpp) in, the formatted text out. The stages, each callable alone:
@@ -18,7 +18,6 @@
 /// grouping (command_argv.hpp), all working on the records of layout.hpp.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,9 +119,8 @@ inline constexpr int kMaxFormatPasses = 8;
 /// several lines could change, and each of them formats to itself, the first pass's
 /// text is the result without a second pass over the whole text.
 ///
-/// A text whose every line feed follows a carriage return is formatted as its LF twin
-/// (line_ends.hpp), and each line feed of the twin's result gets its carriage return
-/// back; any other text is formatted as it stands. The layout writes line feeds alone.
+/// The text is formatted as it stands, and the layout writes line feeds alone; a
+/// file's line ends are `format_file`'s (line_ends.hpp).
 ///
 /// A file with an unclosed command is not meant to be formatted: its text comes back
 /// as it stands.
@@ -132,14 +130,6 @@ inline constexpr int kMaxFormatPasses = 8;
 /// still changed its input.
 std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled = nullptr);
-
-/// The line, counted from 1 by line feeds, where the command that the end of the file
-/// whose ROOT node is `root` leaves open begins (`unclosed_command`), as `format_tree`
-/// reads the file: in the LF twin of a text whose every line feed follows a carriage
-/// return. None when every command is closed. A text and its twin leave a command open
-/// alike, but where it begins can differ: a backslash before CR LF escapes the carriage
-/// return, and before the twin's line feed it joins the next line to its argument.
-std::optional<std::uint64_t> unclosed_command_line(SyntaxNode root);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);

@@ -1,47 +1,58 @@
 #include "formatter/line_ends.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <utility>
+
+#include "formatter/formatter.hpp"
+#include "parser/parser.hpp"
 
 namespace drux {
 
-std::size_t carriage_returns_before_line_feeds(std::string_view text) {
-  std::size_t fewest = std::numeric_limits<std::size_t>::max();
+bool every_line_feed_after_carriage_return(std::string_view text) {
   std::size_t line_feed = text.find('\n');
-  if (line_feed == std::string_view::npos) return 0;
-  // A text with line feeds alone is told at its first line feed.
-  for (std::size_t start = 0; line_feed != std::string_view::npos && fewest > 0;
-       start = line_feed + 1, line_feed = text.find('\n', start)) {
-    std::size_t count = 0;
-    while (count < fewest && line_feed - count > start && text[line_feed - count - 1] == '\r') ++count;
-    fewest = count;
+  if (line_feed == std::string_view::npos) return false;
+  for (; line_feed != std::string_view::npos; line_feed = text.find('\n', line_feed + 1)) {
+    if (line_feed == 0 || text[line_feed - 1] != '\r') return false;
   }
-  return fewest;
+  return true;
 }
 
-std::string without_carriage_returns(std::string_view text, std::size_t count) {
+std::string without_carriage_returns(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t start = 0;
   for (std::size_t line_feed = text.find('\n'); line_feed != std::string_view::npos;
        start = line_feed, line_feed = text.find('\n', line_feed + 1)) {
-    out.append(text.substr(start, line_feed - count - start));
+    out.append(text.substr(start, line_feed - 1 - start));
   }
   out.append(text.substr(start));
   return out;
 }
 
-std::string with_carriage_returns(std::string_view text, std::size_t count) {
-  std::size_t line_feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+std::string with_carriage_returns(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + line_feeds * count);
+  out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
   std::size_t start = 0;
   for (std::size_t line_feed = text.find('\n'); line_feed != std::string_view::npos;
        start = line_feed, line_feed = text.find('\n', line_feed + 1)) {
-    out.append(text.substr(start, line_feed - start)).append(count, '\r');
+    out.append(text.substr(start, line_feed - start)).push_back('\r');
   }
   out.append(text.substr(start));
   return out;
+}
+
+FileText::FileText(std::string text)
+    : crlf_(every_line_feed_after_carriage_return(text)),
+      text_(crlf_ ? std::move(text) : std::string()),
+      tree_(parse_text(crlf_ ? without_carriage_returns(text_) : std::move(text))) {}
+
+std::string FileText::with_file_line_ends(std::string formatted) const {
+  return crlf_ ? with_carriage_returns(formatted) : std::move(formatted);
+}
+
+std::string format_file(const FileText& file, const SchemaRegistry& registry, const LayoutSettings& settings,
+                        bool* settled) {
+  return file.with_file_line_ends(format_tree(file.root(), registry, settings, settled));
 }
 
 }  // namespace drux

@@ -165,12 +165,6 @@ class InPlaceWrites {
 
 std::string missing_schema_report(std::string_view path, SyntaxNode root, const SchemaRegistry& registry,
                                   std::uint64_t line_width) {
-  // The commands are measured as formatting reads them: in a text whose every line
-  // feed follows a carriage return, without those carriage returns.
-  if (std::size_t carriage_returns = carriage_returns_before_line_feeds(root.text()); carriage_returns > 0) {
-    SyntaxTree twin = parse_text(without_carriage_returns(root.text(), carriage_returns));
-    return missing_schema_report(path, twin.root(), registry, line_width);
-  }
   std::string report;
   for (std::size_t i = 0; i < root.child_count(); ++i) {
     SyntaxElement child = root.child(i);
@@ -233,18 +227,20 @@ int run_format(const FormatArgs& args) {
     const std::string& path = args.files[i];
     FileIdentity read_as = snapshots[i].identity;
     FileSnapshot snapshot = rewritten_files.current(std::move(snapshots[i]));
-    SyntaxTree tree = parse_text(std::move(snapshot.text));
-    std::string_view text = tree.text();
+    // A CR LF file is read as its LF twin, so that everything decided below is the
+    // same for both.
+    const FileText file(std::move(snapshot.text));
+    std::string_view text = file.text();
     std::string formatted;
     std::string report;
     // Closing the command would rewrite the file into other CMake: every later line
     // would become its argument. Such a file is only reported, and left as it is.
-    std::optional<std::uint64_t> unclosed = unclosed_command_line(tree.root());
+    std::optional<CommandNode> unclosed = unclosed_command(file.root());
     if (unclosed) {
-      report = messages::unclosed_command(path, *unclosed);
+      report = messages::unclosed_command(path, line_at(file.root().text(), unclosed->syntax().range().start));
     } else {
-      formatted = format_tree(tree.root(), registry, config);
-      if (args.no_scan) report = missing_schema_report(path, tree.root(), registry, config.line_width);
+      formatted = format_file(file, registry, config);
+      if (args.no_scan) report = missing_schema_report(path, file.root(), registry, config.line_width);
     }
 
     bool changed = !unclosed && formatted != text;

@@ -13,9 +13,7 @@ namespace drux {
 /// The `--no-scan` reports for one file: one line for each command of `root` that
 /// has a name but no schema in `registry`, and that has a comment among its
 /// arguments or whose one-line text (name, "(", the arguments joined by single
-/// spaces, ")") is longer than `line_width` bytes. Empty when nothing is reported. A
-/// text whose every line feed follows a carriage return is measured as `format_tree`
-/// lays it out: as its LF twin.
+/// spaces, ")") is longer than `line_width` bytes. Empty when nothing is reported.
 std::string missing_schema_report(std::string_view path, SyntaxNode root, const SchemaRegistry& registry,
                                   std::uint64_t line_width);
 

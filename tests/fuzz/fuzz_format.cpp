@@ -3,10 +3,11 @@
 // refused exactly when the "(" of its last command is still open at its end, as a
 // reading of the lexer's tokens alone tells. Any other text's result keeps the
 // input's arguments and parentheses in order, keeps every comment, and one more pass
-// over it changes nothing unless the passes of `format_tree` ran out first. A text
-// with a line feed and the same text with a carriage return before every line feed
-// are refused alike, and the second formats to the first's result with a carriage
-// return before every line feed.
+// over it changes nothing unless the passes of `format_tree` ran out first. Each text
+// is read as the driver reads a file (as its LF twin when every line feed follows a
+// carriage return); a text with a line feed that is not read so, and the same text
+// with a carriage return before every line feed, are refused alike, and the second
+// formats to the first's result with a carriage return before every line feed.
 
 #include <algorithm>
 #include <cstddef>
@@ -91,15 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::uint32_t> open_start = open_command_start(text);
   if (unclosed.has_value() != open_start.has_value()) fail("the refusal differs from the parenthesis depth", text);
   if (unclosed && unclosed->syntax().range().start != *open_start) fail("another command is found open", text);
-  std::optional<drux::SyntaxTree> crlf_tree;
-  if (text.find('\n') != std::string::npos) {
-    // The refusal reads the converted text as its twin only to find the line of the
-    // open command: whether one is open must not depend on it.
-    crlf_tree = drux::parse_text(with_crlf(text));
-    if (drux::unclosed_command(crlf_tree->root()).has_value() != unclosed.has_value() ||
-        drux::unclosed_command_line(crlf_tree->root()) != drux::unclosed_command_line(tree.root())) {
-      fail("the text with CR LF line ends is refused otherwise", text);
-    }
+  // The driver reads the text as a file: as its LF twin when every line feed follows
+  // a carriage return. Taking those carriage returns out leaves every parenthesis
+  // open or closed as it was.
+  const drux::FileText file(text);
+  if (drux::unclosed_command(file.root()).has_value() != unclosed.has_value())
+    fail("the text is refused otherwise as its LF twin", text);
+  // The same text with a carriage return put before every line feed is read back as
+  // this text, unless this text is itself read as a twin.
+  std::optional<drux::FileText> crlf_file;
+  if (text.find('\n') != std::string::npos && !drux::every_line_feed_after_carriage_return(text)) {
+    crlf_file.emplace(with_crlf(text));
+    if (crlf_file->root().text() != text) fail("the text with CR LF line ends is not read as this text", text);
   }
   // The driver refuses such a text; only the others are formatted.
   if (unclosed) return 0;
@@ -110,17 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.indent_style = (pick & 0x40) != 0 ? drux::IndentStyle::tab : drux::IndentStyle::space;
   settings.source_vertical_list_threshold = static_cast<std::int64_t>(pick % 5) - 1;
   bool settled = false;
-  std::string output = drux::format_tree(tree.root(), registry, settings, &settled);
+  std::string output = drux::format_file(file, registry, settings, &settled);
 
-  drux::SyntaxTree formatted = drux::parse_text(output);
-  drux::testing::Tokens before = drux::testing::tokens_of(tree);
-  drux::testing::Tokens after = drux::testing::tokens_of(formatted);
+  const drux::FileText formatted(output);
+  drux::testing::Tokens before = drux::testing::tokens_of(file.tree());
+  drux::testing::Tokens after = drux::testing::tokens_of(formatted.tree());
   if (before.others != after.others) fail("the arguments changed", output);
   // The comment rules may move a comment above the line that it followed.
   std::sort(before.comments.begin(), before.comments.end());
   std::sort(after.comments.begin(), after.comments.end());
   if (before.comments != after.comments) fail("the comments changed", output);
-  if (crlf_tree && drux::format_tree(crlf_tree->root(), registry, settings) != with_crlf(output)) {
+  if (crlf_file && drux::format_file(*crlf_file, registry, settings) != with_crlf(output)) {
     fail("the text with CR LF line ends is laid out otherwise", text);
   }
 
@@ -128,11 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // whose many trailing comments, too long for their lines, move one per pass), and
   // one more pass may still change their result: a known limit, not checked here.
   // Any other result must stand, the one that the first pass's shortcut returns too.
-  // The pass reads the output as format_tree reads a text: a CR LF text as its twin.
-  std::size_t carriage_returns = drux::carriage_returns_before_line_feeds(output);
-  std::string twin = drux::without_carriage_returns(output, carriage_returns);
-  drux::SyntaxTree twin_tree = drux::parse_text(twin);
-  if (settled && drux::Formatter(registry, settings).format(twin_tree.root()) != twin) {
+  // The pass reads the output as the driver reads a file.
+  if (settled &&
+      formatted.with_file_line_ends(drux::Formatter(registry, settings).format(formatted.root())) != output) {
     fail("formatting the output again changed it", output);
   }
   return 0;

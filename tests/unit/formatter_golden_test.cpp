@@ -12,9 +12,10 @@
 // keeps its input, and checks the result against expected.cmake; it checks that the
 // output has the input's arguments, comments and parentheses in the same order, and
 // that one pass over expected.cmake leaves it unchanged (over its LF twin when its
-// every line feed follows a carriage return, as a pass reads it). Each case also runs
-// with a carriage return put before every line feed of both files: the converted input
-// gives the converted expected text.
+// every line feed follows a carriage return, as a pass reads it). Each case whose
+// input is not already read as an LF twin also runs with a carriage return put before
+// every line feed of both files: the converted input gives the converted expected
+// text.
 //
 // Each folder is the test FormatterGolden.<folder>, and its CR LF form the test
 // FormatterGoldenCrLf.<folder>. A difference is reported with the line of
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,6 +38,7 @@
 #include "format_text.hpp"
 #include "format_tokens.hpp"
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_reader.hpp"
 
@@ -146,7 +149,12 @@ void run_crlf_case(const fs::path& dir) {
     if (entry.is_directory()) cases.push_back(entry.path().filename().string());
   std::sort(cases.begin(), cases.end());
   testing::register_folder_cases("FormatterGolden", root, cases, run_case);
-  return testing::register_folder_cases("FormatterGoldenCrLf", root, cases, run_crlf_case);
+  // A CR LF input is its own CR LF form's twin, which is formatted as it stands.
+  std::vector<std::string> lf_cases;
+  std::copy_if(cases.begin(), cases.end(), std::back_inserter(lf_cases), [&](const std::string& name) {
+    return !every_line_feed_after_carriage_return(testing::read_file(root / name / "input.cmake"));
+  });
+  return testing::register_folder_cases("FormatterGoldenCrLf", root, lf_cases, run_crlf_case);
 }();
 
 }  // namespace

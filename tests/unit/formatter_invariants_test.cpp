@@ -18,6 +18,7 @@
 #include "format_text.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
@@ -186,16 +187,16 @@ TEST(FormatterInvariants, NoArgumentChangesNoCommentIsLostAndOnePassMoreChangesN
 }
 
 TEST(FormatterInvariants, CarriageReturnsBeforeEveryLineFeedGiveTheSameLayoutWithTheSameLineEnds) {
-  // Over any text that holds a line feed, lone carriage returns, CR LF and line feeds
-  // inside tokens included: the layout is the same, each line feed gets its carriage
-  // return.
+  // Over any text that holds a line feed and is not itself read as an LF twin, lone
+  // carriage returns, CR LF and line feeds inside tokens included: the layout is the
+  // same, each line feed gets its carriage return.
   const SchemaRegistry registry = rich_registry();
   std::mt19937 random(20240612);
   int laid_out = 0;
   for (int iteration = 0; iteration < 10000; ++iteration) {
     std::string text = random_text(random, kAtoms);
     LayoutSettings settings = random_settings(random);
-    if (text.find('\n') == std::string::npos) continue;
+    if (text.find('\n') == std::string::npos || every_line_feed_after_carriage_return(text)) continue;
     std::string output = testing::format_text_to_fixed_point(text, settings, registry);
     SCOPED_TRACE("input:\n" + text + "\noutput:\n" + output);
     ASSERT_EQ(testing::format_text_to_fixed_point(testing::with_crlf(text), settings, registry),

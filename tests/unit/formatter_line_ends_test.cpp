@@ -10,42 +10,46 @@
 #include <string_view>
 
 #include "builtin_schemas/builtin_schemas.hpp"
+#include "cst/command_node.hpp"
 #include "format_text.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/line_ends.hpp"
-#include "parser/parser.hpp"
 
 namespace drux {
 namespace {
 
-TEST(LineEnds, CarriageReturnsBeforeEveryLineFeedAndTheTwinWithoutThem) {
+TEST(LineEnds, EveryLineFeedAfterACarriageReturnAndTheTwinWithoutThem) {
   struct Case {
     std::string_view text;
-    std::size_t count;
-    std::string_view twin;  // the text without `count` carriage returns before each line feed
+    bool crlf;
+    std::string_view twin;  // for a CR LF text: the text without the carriage return before each line feed
   };
   const Case cases[] = {
-      {"a\nb\n", 0, "a\nb\n"},                // line feeds alone
-      {"a\r\nb\r\n", 1, "a\nb\n"},            // CR LF throughout
-      {"a\r\nb", 1, "a\nb"},                  // the last line without a line end
-      {"\r\n", 1, "\n"},                      // a line end alone
-      {"a\r\nb\nc\r\n", 0, "a\r\nb\nc\r\n"},  // mixed
-      {"\na\r\n", 0, "\na\r\n"},              // a line feed at the very start
-      {"a\r \n", 0, "a\r \n"},                // a blank between the two
-      {"a\rb\r", 0, "a\rb\r"},                // carriage returns alone
-      {"foo(a b)", 0, "foo(a b)"},            // no line feed at all
-      {"", 0, ""},                            // no text
-      {"a\rb\r\nc\r\n", 1, "a\rb\nc\n"},      // a lone carriage return stays
-      {"a\r\r\nb\r\n", 1, "a\r\nb\n"},        // one line feed after two carriage returns
-      {"a\r\r\nb\r\r\r\n", 2, "a\nb\r\n"},    // every line feed after two or more
-      {"[[a\r\nb]]\r\n", 1, "[[a\nb]]\n"},    // inside a token too
-      {"[[a\nb]]\r\n", 0, "[[a\nb]]\r\n"},    // a line feed alone inside a token
+      {"a\nb\n", false, ""},                   // line feeds alone
+      {"a\r\nb\r\n", true, "a\nb\n"},          // CR LF throughout
+      {"a\r\nb", true, "a\nb"},                // the last line without a line end
+      {"\r\n", true, "\n"},                    // a line end alone
+      {"a\r\nb\nc\r\n", false, ""},            // mixed
+      {"\na\r\n", false, ""},                  // a line feed at the very start
+      {"a\r \n", false, ""},                   // a blank between the two
+      {"a\rb\r", false, ""},                   // carriage returns alone
+      {"foo(a b)", false, ""},                 // no line feed at all
+      {"", false, ""},                         // no text
+      {"a\rb\r\nc\r\n", true, "a\rb\nc\n"},    // a lone carriage return stays
+      {"a\r\r\nb\r\n", true, "a\r\nb\n"},      // only one carriage return is taken
+      {"[[a\r\nb]]\r\n", true, "[[a\nb]]\n"},  // inside a token too
+      {"[[a\nb]]\r\n", false, ""},             // a line feed alone inside a token
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
-    EXPECT_EQ(carriage_returns_before_line_feeds(c.text), c.count);
-    EXPECT_EQ(without_carriage_returns(c.text, c.count), c.twin);
-    EXPECT_EQ(with_carriage_returns(c.twin, c.count), c.text);
+    EXPECT_EQ(every_line_feed_after_carriage_return(c.text), c.crlf);
+    const FileText file{std::string(c.text)};
+    EXPECT_EQ(file.text(), c.text);
+    EXPECT_EQ(file.root().text(), c.crlf ? c.twin : c.text);
+    if (c.crlf) {
+      EXPECT_EQ(without_carriage_returns(c.text), c.twin);
+      EXPECT_EQ(with_carriage_returns(c.twin), c.text);
+    }
   }
 }
 
@@ -89,8 +93,10 @@ TEST(LineEnds, ACrLfTextIsLaidOutAsItsLfTwin) {
       // A lone carriage return stays as it is and begins no line.
       {__LINE__, "x()\rfoo(aaaa bbbb)\r\n", "x()\rfoo(\r\n    aaaa\r\n    bbbb\r\n)\r\n", {.line_width = 10}},
       {__LINE__, "if(A)\r\nfoo()\r  bar()\r\nendif()\r\n", "if (A)\r\n    foo()\rbar()\r\nendif ()\r\n", {}},
-      // Lines that all end in CR CR LF keep both carriage returns at every line end.
-      {__LINE__, "foo(a # c\r\r\n b)\r\r\n", "foo(\r\r\n    a  # c\r\r\n    b\r\r\n)\r\r\n", {}},
+      // Lines that all end in CR CR LF: only one carriage return is taken, and the
+      // twin, whose lines end in CR LF, is formatted as it stands. The layout's line
+      // breaks get one carriage return; the comment's own goes with its blanks.
+      {__LINE__, "foo(a # c\r\r\n b)\r\r\n", "foo(\r\n    a  # c\r\n    b\r\n)\r\r\n", {}},
       // A single line feed alone makes a text with mixed line ends, formatted as it
       // stands: the layout writes line feeds alone, and the carriage returns inside
       // tokens count toward the width.
@@ -131,8 +137,11 @@ TEST(LineEnds, TheOpenCommandIsFoundInTheLfTwin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case at line " << c.line);
-    SyntaxTree tree = parse_text(std::string(c.text));
-    EXPECT_EQ(unclosed_command_line(tree.root()), c.command_line);
+    const FileText file{std::string(c.text)};
+    std::optional<CommandNode> unclosed = unclosed_command(file.root());
+    std::optional<std::uint64_t> line;
+    if (unclosed) line = line_at(file.root().text(), unclosed->syntax().range().start);
+    EXPECT_EQ(line, c.command_line);
   }
 }
 

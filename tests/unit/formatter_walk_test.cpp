@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "verify_format.hpp"
 
@@ -114,9 +115,8 @@ TEST(FormatterPasses, KeepCarriageReturnAndLineFeedInEveryPass) {
     SyntaxTree lf_tree = parse_text(lf);
     std::string expected = testing::with_crlf(format_tree(lf_tree.root(), registry, settings));
     ASSERT_NE(expected, testing::with_crlf(lf)) << "the case changes nothing";
-    SyntaxTree tree = parse_text(testing::with_crlf(lf));
     bool settled = false;
-    EXPECT_EQ(format_tree(tree.root(), registry, settings, &settled), expected);
+    EXPECT_EQ(format_file(FileText(testing::with_crlf(lf)), registry, settings, &settled), expected);
     EXPECT_TRUE(settled);
   }
 }
