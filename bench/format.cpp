@@ -10,8 +10,7 @@
 
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "corpus.hpp"
-#include "formatter/formatter.hpp"
-#include "parser/parser.hpp"
+#include "formatter/line_ends.hpp"
 
 namespace {
 
@@ -41,8 +40,7 @@ void run(benchmark::State& state, const drux::SchemaRegistry& registry,
   for (auto _ : state) {
     std::size_t bytes = 0;
     for (const auto& text : texts) {
-      drux::SyntaxTree tree = drux::parse_text(text);
-      std::string output = drux::format_tree(tree.root(), registry, drux::LayoutSettings{});
+      std::string output = drux::format_file(drux::FileText(text), registry, drux::LayoutSettings{});
       bytes += output.size();
     }
     benchmark::DoNotOptimize(bytes);
