@@ -206,7 +206,7 @@ void write_command(Formatter& f, const CommandNode& command, const CommandLayout
   if (layout.comment_after_paren) out.append("  ").append(*layout.comment_after_paren);
   if (lines.empty()) {
     if (layout.comment_after_paren) {
-      out.append(f.line_break);
+      out.push_back('\n');
       f.push_block_indentation();
     }
     out.push_back(')');
@@ -218,14 +218,13 @@ void write_command(Formatter& f, const CommandNode& command, const CommandLayout
     next = 1;
   }
   for (std::size_t i = next; i < lines.size(); ++i) {
-    out.append(f.line_break);
+    out.push_back('\n');
     f.push_layout_indent(lines[i].indent);
     out.append(lines[i].text);
   }
   if (layout.close_after_first_line) {
     // The output line that ")" would end: everything after the last line feed, the
-    // text before the command on its line included. A line break's carriage return
-    // stands before its line feed and is not counted.
+    // text before the command on its line included.
     std::size_t line_start = out.rfind('\n');
     std::size_t current = line_start == std::string::npos ? out.size() : out.size() - line_start - 1;
     if (current < f.settings.line_width) {
@@ -233,7 +232,7 @@ void write_command(Formatter& f, const CommandNode& command, const CommandLayout
       return;
     }
   }
-  out.append(f.line_break);
+  out.push_back('\n');
   f.push_block_indentation();
   out.push_back(')');
 }

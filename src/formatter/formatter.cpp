@@ -27,17 +27,7 @@ bool is_block_close(std::string_view name) {
 
 bool is_block_mid(std::string_view name) { return ascii_iequals(name, "else") || ascii_iequals(name, "elseif"); }
 
-std::string_view line_break_for(std::string_view text) {
-  std::size_t line_feed = text.find('\n');
-  if (line_feed == std::string_view::npos) return "\n";
-  for (; line_feed != std::string_view::npos; line_feed = text.find('\n', line_feed + 1)) {
-    if (line_feed == 0 || text[line_feed - 1] != '\r') return "\n";
-  }
-  return "\r\n";
-}
-
 std::string Formatter::format(SyntaxNode root) && {
-  line_break = line_break_for(root.text());
   output.reserve(output.size() + root.text().size() + root.text().size() / 8);
   visit_node(root);
   return std::move(output);
@@ -132,11 +122,8 @@ std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const L
   // whose text holds a line feed can come out differently, since the layout reads
   // the line breaks between its arguments and comments. When each of those gives
   // its own text again, so would the whole next pass, and the output is the result.
-  // The next pass breaks lines as its own input, the output, calls for.
-  Formatter next = base;
-  next.line_break = line_break_for(output);
   bool each_to_itself = std::all_of(written.begin(), written.end(), [&](const Formatter::WrittenCommand& command) {
-    return Formatter::formats_to_itself(next, output, command);
+    return Formatter::formats_to_itself(base, output, command);
   });
   if (each_to_itself) return output;
 

@@ -5,6 +5,8 @@
 /// stray parentheses) is carried into the output. A text whose last command the end
 /// of the input leaves open (`unclosed_command`) is not laid out: closing it would
 /// make every line after it one of its arguments. Callers refuse such a text first.
+/// The layout writes line feeds alone; a file whose every line feed follows a carriage
+/// return is formatted as its LF twin by `format_file` (line_ends.hpp).
 ///
 /// The entry point is `format_tree`: a tree, a registry and the layout settings
 /// (layout_settings.hpp) in, the formatted text out. The stages, each callable alone:
@@ -42,17 +44,13 @@ struct Formatter {
   std::string output;
   /// The next text written begins an output line and gets the block indentation first.
   bool at_line_start = true;
-  /// The line break that the layout writes between the lines of a command:
-  /// `line_break_for` the text being formatted, which `format` sets.
-  std::string_view line_break = "\n";
   /// The number of blocks open at the current point of the walk; the walk changes it
   /// at the commands that open and close blocks.
   std::uint64_t block_depth = 0;
 
   /// Formats the file whose ROOT node is `root`, which has no unclosed command, in one
-  /// pass and returns the whole text. The layout breaks its lines with
-  /// `line_break_for` the file's text. `format_tree` repeats it until the text stays as
-  /// it is.
+  /// pass and returns the whole text. The lines that the layout writes end in a line
+  /// feed alone. `format_tree` repeats it until the text stays as it is.
   std::string format(SyntaxNode root) &&;
 
   /// Walks one node: commands go to `format_command`, tokens to `emit_token`.
@@ -94,7 +92,7 @@ struct Formatter {
 
   /// True when the command that a pass wrote at `command` in `output` is written the
   /// same when its text is read and formatted again in the same state, by a
-  /// formatter with the registry, settings and line break of `base`.
+  /// formatter with the registry and settings of `base`.
   static bool formats_to_itself(const Formatter& base, std::string_view output, const WrittenCommand& command);
 
   /// Appends `units` indentation units to `output`. Indentation is written only
@@ -121,6 +119,9 @@ inline constexpr int kMaxFormatPasses = 8;
 /// several lines could change, and each of them formats to itself, the first pass's
 /// text is the result without a second pass over the whole text.
 ///
+/// The text is formatted as it stands, and the layout writes line feeds alone; a
+/// file's line ends are `format_file`'s (line_ends.hpp).
+///
 /// A file with an unclosed command is not meant to be formatted: its text comes back
 /// as it stands.
 ///
@@ -129,12 +130,6 @@ inline constexpr int kMaxFormatPasses = 8;
 /// still changed its input.
 std::string format_tree(SyntaxNode root, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled = nullptr);
-
-/// The line break that the layout writes in `text`: "\r\n" when `text` holds a line
-/// feed and every line feed in it follows a carriage return, "\n" otherwise (line
-/// feeds alone, a mix of both, carriage returns alone, or no line feed at all). A
-/// carriage return that no line feed follows does not count.
-std::string_view line_break_for(std::string_view text);
 
 /// True for "else" and "elseif" in any ASCII letter case.
 bool is_block_mid(std::string_view name);

@@ -12,6 +12,7 @@
 #include "config/config.hpp"
 #include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "io/file_io.hpp"
 #include "main/check_report.hpp"
 #include "main/git_discovery.hpp"
@@ -227,18 +228,20 @@ int run_format(const FormatArgs& args) {
     const std::string& path = args.files[i];
     FileIdentity read_as = snapshots[i].identity;
     FileSnapshot snapshot = rewritten_files.current(std::move(snapshots[i]));
-    SyntaxTree tree = parse_text(std::move(snapshot.text));
-    std::string_view text = tree.text();
+    // A CR LF file is read as its LF twin, so that everything decided below is the
+    // same for both.
+    const FileText file(std::move(snapshot.text));
+    std::string_view text = file.text();
     std::string formatted;
     std::string report;
     // Closing the command would rewrite the file into other CMake: every later line
     // would become its argument. Such a file is only reported, and left as it is.
-    std::optional<CommandNode> unclosed = unclosed_command(tree.root());
+    std::optional<CommandNode> unclosed = unclosed_command(file.root());
     if (unclosed) {
-      report = messages::unclosed_command(path, line_at(text, unclosed->syntax().range().start));
+      report = messages::unclosed_command(path, line_at(file.root().text(), unclosed->syntax().range().start));
     } else {
-      formatted = format_tree(tree.root(), registry, config);
-      if (args.no_scan) report = missing_schema_report(path, tree.root(), registry, config.line_width);
+      formatted = format_file(file, registry, config);
+      if (args.no_scan) report = missing_schema_report(path, file.root(), registry, config.line_width);
     }
 
     bool changed = !unclosed && formatted != text;

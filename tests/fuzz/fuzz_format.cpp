@@ -2,9 +2,12 @@
 // layout settings, never crashes, never trips a sanitizer and always ends. A text is
 // refused exactly when the "(" of its last command is still open at its end, as a
 // reading of the lexer's tokens alone tells. Any other text's result keeps the
-// input's arguments and parentheses in order, keeps every comment, keeps CR LF line
-// ends when they are all the input has, and one more pass over it changes nothing
-// unless the passes of `format_tree` ran out first.
+// input's arguments and parentheses in order, keeps every comment, and one more pass
+// over it changes nothing unless the passes of `format_tree` ran out first. Each text
+// is read as the driver reads a file (as its LF twin when every line feed follows a
+// carriage return); a text with a line feed that is not read so, and the same text
+// with a carriage return before every line feed, are refused alike, and the second
+// formats to the first's result with a carriage return before every line feed.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +22,7 @@
 #include "builtin_schemas/builtin_schemas.hpp"
 #include "cst/command_node.hpp"
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "syntax/lexer.hpp"
 #include "unit/format_tokens.hpp"
@@ -64,6 +68,16 @@ std::optional<std::uint32_t> open_command_start(std::string_view text) {
   std::abort();
 }
 
+/// `text` with a carriage return put before every line feed.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,6 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::uint32_t> open_start = open_command_start(text);
   if (unclosed.has_value() != open_start.has_value()) fail("the refusal differs from the parenthesis depth", text);
   if (unclosed && unclosed->syntax().range().start != *open_start) fail("another command is found open", text);
+  // The driver reads the text as a file: as its LF twin when every line feed follows
+  // a carriage return. Taking those carriage returns out leaves every parenthesis
+  // open or closed as it was.
+  const drux::FileText file(text);
+  if (drux::unclosed_command(file.root()).has_value() != unclosed.has_value())
+    fail("the text is refused otherwise as its LF twin", text);
+  // The same text with a carriage return put before every line feed is read back as
+  // this text, unless this text is itself read as a twin.
+  std::optional<drux::FileText> crlf_file;
+  if (text.find('\n') != std::string::npos && !drux::every_line_feed_after_carriage_return(text)) {
+    crlf_file.emplace(with_crlf(text));
+    if (crlf_file->root().text() != text) fail("the text with CR LF line ends is not read as this text", text);
+  }
   // The driver refuses such a text; only the others are formatted.
   if (unclosed) return 0;
 
@@ -87,26 +114,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.indent_style = (pick & 0x40) != 0 ? drux::IndentStyle::tab : drux::IndentStyle::space;
   settings.source_vertical_list_threshold = static_cast<std::int64_t>(pick % 5) - 1;
   bool settled = false;
-  std::string output = drux::format_tree(tree.root(), registry, settings, &settled);
+  std::string output = drux::format_file(file, registry, settings, &settled);
 
-  drux::SyntaxTree formatted = drux::parse_text(output);
-  drux::testing::Tokens before = drux::testing::tokens_of(tree);
-  drux::testing::Tokens after = drux::testing::tokens_of(formatted);
+  const drux::FileText formatted(output);
+  drux::testing::Tokens before = drux::testing::tokens_of(file.tree());
+  drux::testing::Tokens after = drux::testing::tokens_of(formatted.tree());
   if (before.others != after.others) fail("the arguments changed", output);
   // The comment rules may move a comment above the line that it followed.
   std::sort(before.comments.begin(), before.comments.end());
   std::sort(after.comments.begin(), after.comments.end());
   if (before.comments != after.comments) fail("the comments changed", output);
-  if (drux::line_break_for(text) == "\r\n" && output.find('\n') != std::string::npos &&
-      drux::line_break_for(output) != "\r\n") {
-    fail("a text with CR LF line ends came out with a line feed alone", output);
+  if (crlf_file && drux::format_file(*crlf_file, registry, settings) != with_crlf(output)) {
+    fail("the text with CR LF line ends is laid out otherwise", text);
   }
 
   // Some texts need more passes than format_tree makes (a command without a schema
   // whose many trailing comments, too long for their lines, move one per pass), and
   // one more pass may still change their result: a known limit, not checked here.
   // Any other result must stand, the one that the first pass's shortcut returns too.
-  if (settled && drux::Formatter(registry, settings).format(formatted.root()) != output) {
+  // The pass reads the output as the driver reads a file.
+  if (settled &&
+      formatted.with_file_line_ends(drux::Formatter(registry, settings).format(formatted.root())) != output) {
     fail("formatting the output again changed it", output);
   }
   return 0;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/parser.hpp"
+#include "formatter/line_ends.hpp"
 
 namespace drux {
 namespace {
@@ -46,13 +46,19 @@ TEST(MissingSchemaReport, ReportsLongOrCommentedCommandsWithoutSchema) {
       {__LINE__, "\"a long quoted stray text\"\n", ""},
       {__LINE__, "abcdefghijk\n", report_line("abcdefghijk")},
       {__LINE__, "abcdefghij\n", ""},
+      // Read as the driver reads a file: a text whose every line feed follows a
+      // carriage return is measured as its LF twin, as it is laid out; a text with a
+      // line feed alone as it stands.
+      {__LINE__, "foo(\"ab\r\ncd\")\r\n", ""},
+      {__LINE__, "foo(\"ab\r\ncd\")\n", report_line("foo")},
+      {__LINE__, "foo(\"abc\r\ncd\")\r\n", report_line("foo")},
       // Several reports of one file, in file order.
       {__LINE__, "b(# x\n)\na(aaaaaaaaaaa)\n", report_line("b") + report_line("a")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case at line " << c.line);
-    SyntaxTree tree = parse_text(c.source);
-    EXPECT_EQ(missing_schema_report("f.cmake", tree.root(), registry, 12), c.expected);
+    const FileText file(c.source);
+    EXPECT_EQ(missing_schema_report("f.cmake", file.root(), registry, 12), c.expected);
   }
 }
 

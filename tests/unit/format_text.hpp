@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema.hpp"
 
@@ -16,12 +17,20 @@ inline std::string format_text(std::string_view text, const LayoutSettings& sett
   return Formatter(registry, settings).format(tree.root());
 }
 
-/// `text` formatted with `settings` by the schemas of `registry`, pass after pass until
-/// a pass keeps its input, as the driver formats a file.
+/// `text` formatted with `settings` by the schemas of `registry` as the driver formats
+/// a file: as its LF twin when every line feed follows a carriage return, pass after
+/// pass until a pass keeps its input.
 inline std::string format_text_to_fixed_point(std::string_view text, const LayoutSettings& settings,
                                               const SchemaRegistry& registry) {
-  SyntaxTree tree = parse_text(std::string(text));
-  return format_tree(tree.root(), registry, settings);
+  return format_file(FileText(std::string(text)), registry, settings);
+}
+
+/// `text` formatted in one pass as the driver reads a file: as its LF twin when every
+/// line feed follows a carriage return, with the carriage returns put back.
+inline std::string format_text_as_file(std::string_view text, const LayoutSettings& settings,
+                                       const SchemaRegistry& registry) {
+  const FileText file{std::string(text)};
+  return file.with_file_line_ends(Formatter(registry, settings).format(file.root()));
 }
 
 /// `text` formatted with `settings` and no schemas.

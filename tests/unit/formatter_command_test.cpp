@@ -151,28 +151,6 @@ TEST_F(FormatterCommand, NoBreakFirstArgument) {
                 settings_with_width(20));
 }
 
-TEST_F(FormatterCommand, LineBreaksFollowTheLineEndsOfTheText) {
-  // Every line feed follows a carriage return: each line break written gets both. The
-  // comment's blanks and carriage return go, and the carriage return comes back with
-  // the line break.
-  VERIFY_FORMAT("foo(\r\n    a  # c\r\n    b\r\n)\r\n", "foo(a # c \t\r\n b)\r\n");
-  VERIFY_FORMAT("foo(  # c\r\n)\r\n", "foo( # c\r\n)\r\n");
-  VERIFY_FORMAT("foo(\r\n    aaaa\r\n    bbbb\r\n)\r\n", "foo(aaaa bbbb)\r\n", settings_with_width(10));
-  VERIFY_FORMAT("nb(aaaa bbbb cccc\r\n    dddd\r\n)\r\n", "nb(aaaa bbbb cccc dddd)\r\n", settings_with_width(20));
-  VERIFY_FORMAT("nb\r\n(xxx)\r\n", "nb\r\n(xxx)\r\n", settings_with_width(5));
-  // A carriage return that no line feed follows does not count.
-  VERIFY_FORMAT("x()\rfoo(\r\n    aaaa\r\n    bbbb\r\n)\r\n", "x()\rfoo(aaaa bbbb)\r\n", settings_with_width(10));
-  // The line feeds inside a bracket argument count like any other and stay as they are.
-  VERIFY_FORMAT("foo(\r\n    [[a\r\nb]]\r\n    cccc\r\n)", "foo([[a\r\nb]] cccc)", settings_with_width(10));
-  VERIFY_FORMAT("foo(\n    [[a\r\nb]]\n    cccc\n)\n", "foo([[a\r\nb]] cccc)\n", settings_with_width(10));
-  VERIFY_FORMAT("foo(\n    [[a\nb]]\n    cccc\n)\r\n", "foo([[a\nb]] cccc)\r\n", settings_with_width(10));
-  // Any other text gets a line feed alone: mixed line ends, carriage returns alone,
-  // no line feed at all.
-  VERIFY_FORMAT("foo(\n    a  # c\n    b\n)\r\nbar()\n", "foo(a # c\r\n b)\r\nbar()\n");
-  VERIFY_FORMAT("foo(\n    aaaa\n    bbbb\n)\r", "foo(aaaa bbbb)\r", settings_with_width(10));
-  VERIFY_FORMAT("foo(\n    aaaa\n    bbbb\n)", "foo(aaaa bbbb)", settings_with_width(10));
-}
-
 TEST_F(FormatterCommand, MalformedInput) {
   // A stray token in the place of the name.
   VERIFY_FORMAT("\"q\"(a b)\n", "\"q\"(a b)\n");

@@ -11,10 +11,15 @@
 // Every case formats input.cmake as the driver does, pass after pass until a pass
 // keeps its input, and checks the result against expected.cmake; it checks that the
 // output has the input's arguments, comments and parentheses in the same order, and
-// that one pass over expected.cmake leaves it unchanged.
+// that one pass over expected.cmake leaves it unchanged (over its LF twin when its
+// every line feed follows a carriage return, as a pass reads it). Each case whose
+// input is not already read as an LF twin also runs with a carriage return put before
+// every line feed of both files: the converted input gives the converted expected
+// text.
 //
-// Each folder is the test FormatterGolden.<folder>. A difference is reported with the
-// line of expected.cmake where it starts. With DRUX_UPDATE_EXPECTED=1 a case whose
+// Each folder is the test FormatterGolden.<folder>, and its CR LF form the test
+// FormatterGoldenCrLf.<folder>. A difference is reported with the line of
+// expected.cmake where it starts. With DRUX_UPDATE_EXPECTED=1 a case whose
 // output differs rewrites its expected.cmake instead (see case_folders.hpp); the
 // other checks then run against the new file.
 
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -32,6 +38,7 @@
 #include "format_text.hpp"
 #include "format_tokens.hpp"
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "schema/schema_reader.hpp"
 
@@ -118,8 +125,20 @@ void run_case(const fs::path& dir) {
   }
 
   testing::expect_text_of_file(dir / "expected.cmake", expected,
-                               testing::format_text(expected, settings.format, settings.registry),
+                               testing::format_text_as_file(expected, settings.format, settings.registry),
                                "one pass over the expected output changed it");
+}
+
+/// Formats the input of the case in `dir` with a carriage return before every line
+/// feed, and checks the result against the expected text converted alike.
+void run_crlf_case(const fs::path& dir) {
+  std::string input = testing::with_crlf(testing::read_file(dir / "input.cmake"));
+  std::string expected = testing::with_crlf(testing::read_file(dir / "expected.cmake"));
+  ASSERT_NE(input.find('\n'), std::string::npos) << "the input has no line feed";
+  CaseSettings settings = read_settings(dir);
+  testing::expect_text_of_file(dir / "expected.cmake", expected,
+                               testing::format_text_to_fixed_point(input, settings.format, settings.registry),
+                               "the input with CR LF line ends does not give the expected text with CR LF line ends");
 }
 
 [[maybe_unused]] const bool registered = [] {
@@ -129,7 +148,13 @@ void run_case(const fs::path& dir) {
   for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
     if (entry.is_directory()) cases.push_back(entry.path().filename().string());
   std::sort(cases.begin(), cases.end());
-  return testing::register_folder_cases("FormatterGolden", root, cases, run_case);
+  testing::register_folder_cases("FormatterGolden", root, cases, run_case);
+  // A CR LF input is its own CR LF form's twin, which is formatted as it stands.
+  std::vector<std::string> lf_cases;
+  std::copy_if(cases.begin(), cases.end(), std::back_inserter(lf_cases), [&](const std::string& name) {
+    return !every_line_feed_after_carriage_return(testing::read_file(root / name / "input.cmake"));
+  });
+  return testing::register_folder_cases("FormatterGoldenCrLf", root, lf_cases, run_crlf_case);
 }();
 
 }  // namespace

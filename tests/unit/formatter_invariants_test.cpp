@@ -1,14 +1,13 @@
 // Over generated texts, malformed ones included, at many widths and settings:
 // formatting keeps every argument as CMake splits them, in order, keeps every
 // comment, and gives a text that one more pass leaves unchanged. A text with an
-// unclosed command comes back as it stands. A text whose line ends are all CR LF is
-// laid out as the same text with LF line ends, and its line breaks are all CR LF.
+// unclosed command comes back as it stands. A carriage return put before every line
+// feed of a text gives its result with a carriage return before every line feed.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <random>
 #include <span>
 #include <string>
@@ -19,6 +18,7 @@
 #include "format_text.hpp"
 #include "formatter/formatter.hpp"
 #include "formatter/layout.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 
 namespace drux {
@@ -136,14 +136,15 @@ SchemaRegistry rich_registry() {
 }
 
 // Atoms that cannot leave a token open at the end of the text: no lone quote, no lone
-// "[", no backslash that could end the text.
+// "[", no backslash that could end the text. Some hold a line feed inside a token, or
+// escape one.
 constexpr const char* kAtoms[] = {
-    "foo",   "set",      "if",    "endif", "else", "mode",         "OPT",    "KW",      "ONE",  "SEC",
-    "CACHE", "CMP",      "hdr",   "x",     "y",    "PAIRS",        "SIMPLE", "COMMAND", "AND",  "OR",
-    "NOT",   "-o",       ">",     "2>",    "--",   "zzzzzzzzzzzz", "(",      ")",       "(",    ")",
-    " ",     " ",        "  ",    "\t",    "\n",   "\n",           "\r\n",   "\r",      "# c",  "#[[x]]",
-    "\"q\"", "\"a b\"",  "[[b]]", "]",     "$",    "$(M)",         "$()",    "\\(",     "a\\(", "\\$",
-    ";",     "\xC2\xA0",
+    "foo",   "set",      "if",       "endif",      "else",     "mode",         "OPT",    "KW",      "ONE",  "SEC",
+    "CACHE", "CMP",      "hdr",      "x",          "y",        "PAIRS",        "SIMPLE", "COMMAND", "AND",  "OR",
+    "NOT",   "-o",       ">",        "2>",         "--",       "zzzzzzzzzzzz", "(",      ")",       "(",    ")",
+    " ",     " ",        "  ",       "\t",         "\n",       "\n",           "\r\n",   "\r",      "# c",  "#[[x]]",
+    "\"q\"", "\"a b\"",  "[[b]]",    "]",          "$",        "$(M)",         "$()",    "\\(",     "a\\(", "\\$",
+    ";",     "\xC2\xA0", "\"a\nb\"", "\"c\\\nd\"", "[[e\nf]]", "#[[g\nh]]",    "i\\\n",
 };
 
 /// A text of up to 39 atoms drawn from `atoms`.
@@ -181,29 +182,21 @@ TEST(FormatterInvariants, NoArgumentChangesNoCommentIsLostAndOnePassMoreChangesN
     Tokens after = tokens_of(output);
     ASSERT_EQ(before.arguments, after.arguments);
     ASSERT_EQ(before.comments, after.comments);
-    ASSERT_EQ(testing::format_text(output, settings, registry), output);
-    // A text whose every line feed follows a carriage return stays so.
-    if (line_break_for(text) == "\r\n" && output.find('\n') != std::string::npos) {
-      ASSERT_EQ(line_break_for(output), "\r\n");
-    }
+    ASSERT_EQ(testing::format_text_as_file(output, settings, registry), output);
   }
 }
 
 TEST(FormatterInvariants, CarriageReturnsBeforeEveryLineFeedGiveTheSameLayoutWithTheSameLineEnds) {
-  // Over texts that hold a line feed, whose only carriage returns are those put before
-  // their line feeds, and whose tokens hold no line feed but whitespace, a comment's
-  // carriage return is trailing white space: the layout is the same, each line break
-  // gets its carriage return.
-  std::vector<const char*> atoms;
-  std::copy_if(std::begin(kAtoms), std::end(kAtoms), std::back_inserter(atoms),
-               [](const char* atom) { return std::string_view(atom).find('\r') == std::string_view::npos; });
+  // Over any text that holds a line feed and is not itself read as an LF twin, lone
+  // carriage returns, CR LF and line feeds inside tokens included: the layout is the
+  // same, each line feed gets its carriage return.
   const SchemaRegistry registry = rich_registry();
   std::mt19937 random(20240612);
   int laid_out = 0;
   for (int iteration = 0; iteration < 10000; ++iteration) {
-    std::string text = random_text(random, atoms);
+    std::string text = random_text(random, kAtoms);
     LayoutSettings settings = random_settings(random);
-    if (text.find('\n') == std::string::npos) continue;
+    if (text.find('\n') == std::string::npos || every_line_feed_after_carriage_return(text)) continue;
     std::string output = testing::format_text_to_fixed_point(text, settings, registry);
     SCOPED_TRACE("input:\n" + text + "\noutput:\n" + output);
     ASSERT_EQ(testing::format_text_to_fixed_point(testing::with_crlf(text), settings, registry),

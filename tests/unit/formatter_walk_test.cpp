@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formatter/formatter.hpp"
+#include "formatter/line_ends.hpp"
 #include "parser/parser.hpp"
 #include "verify_format.hpp"
 
@@ -105,33 +106,6 @@ TEST(FormatterPasses, ReportASettledResult) {
   }
 }
 
-TEST(FormatterLineBreak, CarriageReturnAndLineFeedOnlyWhenEveryLineFeedFollowsACarriageReturn) {
-  struct Case {
-    std::string_view text;
-    std::string_view line_break;
-  };
-  const Case cases[] = {
-      {"a\nb\n", "\n"},             // line feeds alone
-      {"a\r\nb\r\n", "\r\n"},       // carriage return and line feed throughout
-      {"a\r\nb", "\r\n"},           // the last line without a line end
-      {"a\r\nb\nc\r\n", "\n"},      // mixed
-      {"\na\r\n", "\n"},            // a line feed at the very start
-      {"a\r \n", "\n"},             // a blank between the two
-      {"a\rb\r", "\n"},             // carriage returns alone
-      {"foo(a b)", "\n"},           // no line feed at all
-      {"", "\n"},                   // no text
-      {"foo([[a\r\nb]])\n", "\n"},  // a CR LF inside a bracket argument of a LF file
-      {"foo([[a\r\nb]])", "\r\n"},  // the same as the only line feed of the text
-      {"foo([[a\nb]])\r\n", "\n"},  // a line feed alone inside a bracket argument
-      {"a\rb\r\nc\r\n", "\r\n"},    // a lone carriage return in a CR LF file
-      {"a\r\r\n", "\r\n"},          // two carriage returns before the line feed
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
-    EXPECT_EQ(line_break_for(c.text), c.line_break);
-  }
-}
-
 TEST(FormatterPasses, KeepCarriageReturnAndLineFeedInEveryPass) {
   // Formatted by the first pass's shortcut, and by several passes over the whole text.
   const SchemaRegistry registry;
@@ -141,9 +115,8 @@ TEST(FormatterPasses, KeepCarriageReturnAndLineFeedInEveryPass) {
     SyntaxTree lf_tree = parse_text(lf);
     std::string expected = testing::with_crlf(format_tree(lf_tree.root(), registry, settings));
     ASSERT_NE(expected, testing::with_crlf(lf)) << "the case changes nothing";
-    SyntaxTree tree = parse_text(testing::with_crlf(lf));
     bool settled = false;
-    EXPECT_EQ(format_tree(tree.root(), registry, settings, &settled), expected);
+    EXPECT_EQ(format_file(FileText(testing::with_crlf(lf)), registry, settings, &settled), expected);
     EXPECT_TRUE(settled);
   }
 }
@@ -151,7 +124,7 @@ TEST(FormatterPasses, KeepCarriageReturnAndLineFeedInEveryPass) {
 TEST(FormatterPasses, LeaveATextWithAnUnclosedCommandAsItStands) {
   const SchemaRegistry registry;
   const LayoutSettings settings;
-  for (const char* text : {"if(A)\nfoo(a\nendif()\n", "foo(a (b", "foo(a  \"b\n)"}) {
+  for (const char* text : {"if(A)\nfoo(a\nendif()\n", "foo(a (b", "foo(a  \"b\n)", "foo(a\r\n  b\r\n"}) {
     SCOPED_TRACE(text);
     SyntaxTree tree = parse_text(text);
     bool settled = false;

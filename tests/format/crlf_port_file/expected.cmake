@@ -34,6 +34,8 @@ The package provides CMake targets:
   find_package(project CONFIG REQUIRED)
 ]]
 )
+set(USAGE "The package provides CMake targets:
+ find_package(project CONFIG REQUIRED)" PARENT_SCOPE)
 install(
     FILES "${SOURCE_PATH}/LICENSE"
     DESTINATION "${CURRENT_PACKAGES_DIR}/share/${PORT}"

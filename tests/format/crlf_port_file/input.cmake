@@ -19,6 +19,8 @@ file(WRITE "${CURRENT_PACKAGES_DIR}/share/${PORT}/usage" [[
 The package provides CMake targets:
   find_package(project CONFIG REQUIRED)
 ]])
+set(USAGE "The package provides CMake targets:
+ find_package(project CONFIG REQUIRED)" PARENT_SCOPE)
 install(
     FILES "${SOURCE_PATH}/LICENSE"
     DESTINATION "${CURRENT_PACKAGES_DIR}/share/${PORT}"

@@ -3,3 +3,5 @@ if(A)
 endif()
 add_executable(app main.c # the entry point  
   util.c)
+set(V "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb" X)

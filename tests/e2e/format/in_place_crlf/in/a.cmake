@@ -3,3 +3,7 @@ if(A)
 endif()
 add_executable(app main.c # the entry point  
   util.c)
+set(X a \
+    b)
+set(V "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb" X)

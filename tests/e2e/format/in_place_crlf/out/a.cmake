@@ -7,3 +7,7 @@ add_executable(
     app main.c  # the entry point
     util.c
 )
+set(X a \
+ b)
+set(V "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb" X)

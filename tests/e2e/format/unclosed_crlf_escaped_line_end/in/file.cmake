@@ -1,0 +1,3 @@
+set(A 1)
+foo\
+bar(x

@@ -1,0 +1,3 @@
+sset(A 1)
+foo\
+bar(x
