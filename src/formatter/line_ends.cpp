@@ -52,7 +52,11 @@ std::string FileText::with_file_line_ends(std::string formatted) const {
 
 std::string format_file(const FileText& file, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled) {
-  return file.with_file_line_ends(format_tree(file.root(), registry, settings, settled));
+  std::string output = file.with_file_line_ends(format_tree(file.root(), registry, settings, settled));
+  if (!file.read_as_twin() && every_line_feed_after_carriage_return(output)) {
+    return format_file(FileText(std::move(output)), registry, settings, settled);
+  }
+  return output;
 }
 
 }  // namespace drux

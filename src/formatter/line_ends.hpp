@@ -40,6 +40,8 @@ class FileText {
   /// are the text's own, since both have the same line feeds.
   SyntaxNode root() const { return tree_.root(); }
   const SyntaxTree& tree() const { return tree_; }
+  /// True when the tree is of the text's LF twin.
+  bool read_as_twin() const { return crlf_; }
   /// The file's own text, as it was given.
   std::string_view text() const { return crlf_ ? std::string_view(text_) : tree_.text(); }
   /// `formatted`, a text written from `root()`, with the file's line ends: a carriage
@@ -55,7 +57,10 @@ class FileText {
 };
 
 /// The formatted text of `file` (`format_tree` over its `root()`) with the file's line
-/// ends.
+/// ends. A file read as it stands can come out with a carriage return before every
+/// line feed (the layout joined away the only line feeds without one); read again, it
+/// is an LF twin's file, and it is formatted once more as one, so that formatting the
+/// result again keeps it as it is.
 std::string format_file(const FileText& file, const SchemaRegistry& registry, const LayoutSettings& settings,
                         bool* settled = nullptr);
 

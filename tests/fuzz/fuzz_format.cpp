@@ -116,15 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool settled = false;
   std::string output = drux::format_file(file, registry, settings, &settled);
 
+  // The output is read as the input was: as its LF twin when the input was.
   const drux::FileText formatted(output);
+  drux::SyntaxTree output_tree =
+      drux::parse_text(file.read_as_twin() && formatted.read_as_twin() ? std::string(formatted.root().text()) : output);
   drux::testing::Tokens before = drux::testing::tokens_of(file.tree());
-  drux::testing::Tokens after = drux::testing::tokens_of(formatted.tree());
+  drux::testing::Tokens after = drux::testing::tokens_of(output_tree);
   if (before.others != after.others) fail("the arguments changed", output);
   // The comment rules may move a comment above the line that it followed.
   std::sort(before.comments.begin(), before.comments.end());
   std::sort(after.comments.begin(), after.comments.end());
   if (before.comments != after.comments) fail("the comments changed", output);
-  if (crlf_file && drux::format_file(*crlf_file, registry, settings) != with_crlf(output)) {
+  // A text that comes out read as a twin was formatted once more as one, which its
+  // converted form is not.
+  if (crlf_file && !formatted.read_as_twin() &&
+      drux::format_file(*crlf_file, registry, settings) != with_crlf(output)) {
     fail("the text with CR LF line ends is laid out otherwise", text);
   }
 

@@ -198,6 +198,8 @@ TEST(FormatterInvariants, CarriageReturnsBeforeEveryLineFeedGiveTheSameLayoutWit
     LayoutSettings settings = random_settings(random);
     if (text.find('\n') == std::string::npos || every_line_feed_after_carriage_return(text)) continue;
     std::string output = testing::format_text_to_fixed_point(text, settings, registry);
+    // A result that is itself read as a twin was formatted once more as one.
+    if (every_line_feed_after_carriage_return(output)) continue;
     SCOPED_TRACE("input:\n" + text + "\noutput:\n" + output);
     ASSERT_EQ(testing::format_text_to_fixed_point(testing::with_crlf(text), settings, registry),
               testing::with_crlf(output));

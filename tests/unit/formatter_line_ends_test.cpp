@@ -107,6 +107,15 @@ TEST(LineEnds, ACrLfTextIsLaidOutAsItsLfTwin) {
        {}},
       {__LINE__, "foo([[a\r\nb]] ccc)\n", "foo(\n    [[a\r\nb]] ccc\n)\n", {.line_width = 16}},
       {__LINE__, "foo([[a\nb]] ccc)\r\n", "foo([[a\nb]] ccc)\r\n", {.line_width = 16}},
+      // A file with one bare line feed, which the layout joins away: every line feed
+      // of the result follows a carriage return, and read again it is a twin's file,
+      // so it is laid out as one, and formatting it again keeps it. Here the twin's
+      // backslash escapes each line feed, and the layout's line break after it makes an
+      // empty line.
+      {__LINE__,
+       "set(X\\\r aaaa\\\r \n bbbb\\\r)\r\nfoo()\r\n",
+       "set(X\\\r\n\r\n    aaaa\\\r\n\r\n    bbbb\\\r\n\r\n)\r\nfoo()\r\n",
+       {.line_width = 12}},
       // No line feed at all.
       {__LINE__, "foo(aaaa bbbb)\r", "foo(\n    aaaa\n    bbbb\n)\r", {.line_width = 10}},
   };
