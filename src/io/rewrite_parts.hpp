@@ -1,0 +1,146 @@
+#pragma once
+/// The pieces that both ways of rewriting a file share: an open directory in which
+/// new files are made, renamed and removed by name; temporary files in it, which a
+/// signal handler can remove while they wait; the ending signals held back; and the
+/// check that a file is still the one that was read. Part of the file layer, not
+/// of its interface.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "io/file_io.hpp"
+#include "io/posix_file.hpp"
+
+namespace drux {
+
+/// What became of one file: the identity of the file as written, or why it was not.
+using Outcome = Result<FileIdentity, IoError>;
+
+/// The result of a file that is no longer the one that was read.
+Unexpected<IoError> changed_error();
+
+/// Holds back the ending signals while it lives; one that arrives meanwhile is
+/// delivered when it goes.
+class HoldSignals {
+ public:
+  HoldSignals();
+  HoldSignals(const HoldSignals&) = delete;
+  HoldSignals& operator=(const HoldSignals&) = delete;
+  ~HoldSignals();
+
+ private:
+  sigset_t previous_;
+};
+
+/// Writes all of `text` to `fd` from `offset` on; returns 0 or the errno of the
+/// failed write. `wrote` is set once any byte is written.
+int write_all_at(int fd, std::string_view text, off_t offset, bool* wrote = nullptr);
+
+/// An open directory, in which new files are made, renamed and removed by their
+/// names alone: no path longer than the system takes is ever formed, and a
+/// directory renamed meanwhile is still the one meant.
+class Directory {
+ public:
+  explicit Directory(std::string path) : path_(std::move(path)) {
+    fd_ = posix::open_retrying(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A directory that may be written and entered but not listed can still take
+    // new files; it cannot be flushed then.
+    if (fd_ < 0 && errno == EACCES) {
+      fd_ = posix::open_retrying(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      readable_ = false;
+    }
+    if (fd_ < 0) error_ = errno;
+  }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  ~Directory() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  /// 0, or the errno of the failed open.
+  int error() const { return error_; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  /// The path of the file `name` in the directory, as messages show it.
+  std::string path_of(std::string_view name) const {
+    if (path_ == ".") return std::string(name);
+    return path_.ends_with('/') ? path_ + std::string(name) : path_ + "/" + std::string(name);
+  }
+
+  /// Flushes the directory, so that the names made or changed in it last.
+  void sync() const {
+    if (readable_) ::fsync(fd_);
+  }
+
+  /// True when its path still names this directory: nobody renamed or replaced it
+  /// since it was opened.
+  bool still_at_its_path() const {
+    struct stat open_info {
+    }, path_info{};
+    return ::fstat(fd_, &open_info) == 0 && ::stat(path_.c_str(), &path_info) == 0 &&
+           open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  int error_ = 0;
+  bool readable_ = true;
+};
+
+/// The length of a temporary file's name, `.drux-XXXXXX`.
+inline constexpr std::size_t kTemporaryNameLength = 12;
+
+/// One temporary file that a signal handler removes; defined by the implementation.
+struct TemporarySlot;
+
+/// A new empty file `.drux-XXXXXX` in a directory. It is removed when the object
+/// goes, unless it was renamed or kept; a removal that fails is recorded in
+/// `left_behind`. While a registered one waits, a signal handler removes it.
+class TemporaryFile {
+ public:
+  enum class Cleanup : std::uint8_t { by_signal_handler, never_by_signal };
+
+  TemporaryFile(std::shared_ptr<const Directory> directory, Cleanup cleanup, std::vector<LeftBehind>& left_behind);
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile();
+
+  /// 0, or the errno of the failed creation.
+  int error() const { return error_; }
+  int fd() const { return fd_; }
+
+  /// Renames the file to `target` in its directory; returns 0 or the errno of the
+  /// failed rename. Unless `replace`, a file at `target` fails it with EEXIST.
+  int rename_to(const std::string& target, bool replace);
+
+ private:
+  std::shared_ptr<const Directory> directory_;
+  std::vector<LeftBehind>& left_behind_;
+  TemporarySlot* slot_ = nullptr;
+  char name_[kTemporaryNameLength + 1] = {};
+  int fd_ = -1;
+  int error_ = 0;
+  /// Renamed: the object no longer removes the file.
+  bool gone_ = false;
+};
+
+/// True when the open file `fd` still stands at `path` and is still the file that
+/// was read as `read_as`.
+bool still_the_file_read(int fd, const std::string& path, const FileIdentity& read_as);
+
+}  // namespace drux

@@ -1,0 +1,215 @@
+// Writing a file where it stands: the old text saved first, the room reserved, the
+// last look, then the new text.
+
+#include "io/write_in_place.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "io/file_attributes.hpp"
+#include "io/posix_file.hpp"
+
+namespace drux {
+namespace {
+
+/// Copies the first `size` bytes of `from` into the empty file `to`; returns 0 or
+/// the errno of the failure. A file shorter than `size` is copied as it is.
+int copy_contents(int from, int to, std::uint64_t size) {
+  loff_t in = 0, out = 0;
+  while (static_cast<std::uint64_t>(in) < size) {
+    ssize_t n = ::copy_file_range(from, &in, to, &out, size - static_cast<std::uint64_t>(in), 0);
+    if (n > 0) continue;
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    // The kernel or the file system cannot copy by itself: read and write.
+    if (in == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) break;
+    return errno;
+  }
+  std::string buffer(std::size_t{1} << 20, '\0');
+  while (static_cast<std::uint64_t>(in) < size) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - in));
+    ssize_t n = ::pread(from, buffer.data(), want, in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (int error = write_all_at(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), in); error != 0)
+      return error;
+    in += n;
+  }
+  return 0;
+}
+
+/// The old text of a file written where it stands, saved whole and flushed as
+/// `{file}.drux-saved` beside it. The copy is removed when the object goes, unless
+/// it is kept; a removal that fails is recorded in `left_behind`.
+class SavedCopy {
+ public:
+  /// Saves the first `size` bytes of the open file `fd`, named `name` in
+  /// `directory`: into a temporary file, flushed, and only then renamed to
+  /// `{name}.drux-saved`, so that a copy by that name is always whole.
+  static Result<std::unique_ptr<SavedCopy>, IoError> make(int fd, std::uint64_t size,
+                                                          std::shared_ptr<const Directory> directory,
+                                                          const std::string& name,
+                                                          std::vector<LeftBehind>& left_behind) {
+    // Never registered with the signal handler: the ending signals are held
+    // while a file is written where it stands.
+    TemporaryFile copy(directory, TemporaryFile::Cleanup::never_by_signal, left_behind);
+    auto cannot_create = [&directory](int error) {
+      return Unexpected(IoError{error, IoError::Kind::directory, directory->path()});
+    };
+    if (copy.error() != 0) return cannot_create(copy.error());
+    if (int error = copy_contents(fd, copy.fd(), size); error != 0) return Unexpected(IoError{error});
+    if (::fsync(copy.fd()) != 0) return Unexpected(IoError{errno});
+    std::string saved = name + std::string(kSavedCopySuffix);
+    if (int error = copy.rename_to(saved, false); error != 0) {
+      if (error != EEXIST) return cannot_create(error);
+      IoError exists{0, IoError::Kind::saved_copy_exists};
+      exists.saved = directory->path_of(saved);
+      return Unexpected(std::move(exists));
+    }
+    directory->sync();
+    return std::unique_ptr<SavedCopy>(new SavedCopy(std::move(directory), std::move(saved), left_behind));
+  }
+  SavedCopy(const SavedCopy&) = delete;
+  SavedCopy& operator=(const SavedCopy&) = delete;
+  ~SavedCopy() {
+    if (kept_) return;
+    if (::unlinkat(directory_->fd(), name_.c_str(), 0) != 0 && errno != ENOENT)
+      left_behind_.push_back(LeftBehind{path(), errno});
+    directory_->sync();
+  }
+
+  /// The path of the copy, as messages show it.
+  std::string path() const { return directory_->path_of(name_); }
+  /// Leaves the copy where it stands when the object goes.
+  void keep() { kept_ = true; }
+
+ private:
+  SavedCopy(std::shared_ptr<const Directory> directory, std::string name, std::vector<LeftBehind>& left_behind)
+      : directory_(std::move(directory)), name_(std::move(name)), left_behind_(left_behind) {}
+
+  std::shared_ptr<const Directory> directory_;
+  std::string name_;
+  std::vector<LeftBehind>& left_behind_;
+  bool kept_ = false;
+};
+
+/// Makes room for `text` in the open file of `old_size` bytes before any of its
+/// bytes changes. Returns 0 or the errno of the failure. Without `fallocate`, the
+/// text beyond the old end is written there, which takes the new blocks and
+/// changes no old byte; `size_made` is then the size that this may have given the
+/// file, and the old size otherwise.
+int reserve_space(int fd, std::string_view text, std::uint64_t old_size, std::uint64_t& size_made) {
+  size_made = old_size;
+  int result;
+  do {
+    result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size()));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return 0;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  size_made = text.size();
+  return write_all_at(fd, text.substr(old_size), static_cast<off_t>(old_size));
+}
+
+/// Cuts the open file back to `old_size` after a write where it stands failed
+/// before its first old byte changed: what was written past the old end goes, and
+/// so does the room reserved there. Only while the size is one that drux gave it
+/// (from `old_size` to `size_made`): a file that another process made longer is
+/// left as it is.
+void give_back(int fd, std::uint64_t old_size, std::uint64_t size_made) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return;
+  auto size = static_cast<std::uint64_t>(now.st_size);
+  if (size < old_size || size > size_made) return;
+  // Also at the same size: that gives back the blocks reserved past the end.
+  while (::ftruncate(fd, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+/// True when the saved copy of the file `name` stands in `directory`.
+bool saved_copy_stands(const Directory& directory, const std::string& name) {
+  struct stat info {};
+  std::string saved = name + std::string(kSavedCopySuffix);
+  return ::fstatat(directory.fd(), saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+/// Writes `text` into the open, locked file `fd` at `path` (named `name` in
+/// `directory`), with the ending signals held until the text is on disk. First the
+/// whole old text is saved beside it, then the room for the new text is reserved,
+/// then the file is checked once more, and only then is its first byte written.
+/// Until then, a failure leaves the file as it was, with its old size. The saved
+/// copy goes once the new text is on disk; a failure after the first byte changed
+/// keeps it and names it.
+Outcome write_where_it_stands(int fd, const std::string& path, const std::shared_ptr<const Directory>& directory,
+                              const std::string& name, const FileIdentity& read_as, std::string_view text,
+                              std::vector<LeftBehind>& left_behind) {
+  HoldSignals hold;
+  if (!still_the_file_read(fd, path, read_as)) return changed_error();
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return Unexpected(IoError{errno});
+  // Writing makes the kernel clear set-id bits and file capabilities.
+  std::optional<Attributes> attributes = attributes_of(fd);
+  std::uint64_t old_size = read_as.size;
+
+  auto saved = SavedCopy::make(fd, old_size, directory, name, left_behind);
+  if (!saved) return Unexpected(std::move(saved).error());
+  SavedCopy& copy = **saved;
+  // The copy is of the text that was read: an edit while it was made shows here.
+  if (!still_the_file_read(fd, path, read_as)) return changed_error();
+
+  std::uint64_t size_made = old_size;
+  if (text.size() > old_size) {
+    if (int error = reserve_space(fd, text, old_size, size_made); error != 0) {
+      give_back(fd, old_size, size_made);
+      return Unexpected(IoError{error});
+    }
+  }
+  // The last look before the first byte changes. The reservation changed the
+  // file's times; an append meanwhile shows in its size, a replacement in its inode.
+  struct stat reserved {
+  }, now{};
+  if (::fstat(fd, &reserved) != 0 || ::stat(path.c_str(), &now) != 0 ||
+      static_cast<std::uint64_t>(reserved.st_size) != size_made || now.st_ino != reserved.st_ino ||
+      now.st_dev != reserved.st_dev) {
+    give_back(fd, old_size, size_made);
+    return changed_error();
+  }
+
+  // The text past the old end is in place already when it took the room.
+  std::string_view rest = size_made > old_size ? text.substr(0, old_size) : text;
+  bool wrote = false;
+  int error = write_all_at(fd, rest, 0, &wrote);
+  if (error == 0 && text.size() < old_size) {
+    wrote = true;
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) error = errno;
+  }
+  if (error == 0) {
+    restore_after_write(fd, old, attributes);
+    if (::fsync(fd) != 0) error = errno;
+  }
+  if (error != 0) {
+    if (!wrote && !rest.empty()) {
+      give_back(fd, old_size, size_made);
+      return Unexpected(IoError{error});
+    }
+    // The file may be half written: the old text stays beside it.
+    copy.keep();
+    IoError failed{error};
+    failed.saved = copy.path();
+    return Unexpected(std::move(failed));
+  }
+  struct stat written {};
+  if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
+  return posix::identity_of(written);
+}
+
+}  // namespace drux
