@@ -23,9 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +62,68 @@ std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::stri
   all.push_back(DRUX_BINARY);
   all.insert(all.end(), args.begin(), args.end());
   return std::make_unique<DruxRun>(all, cwd, DruxRun::Options{.binary = strace});
+}
+
+/// The lines that strace writes for a plain run of drux (`args`, in `cwd`), tracing
+/// `calls` (strace's `-e trace=` value) on `paths` only (strace's `-P`, which also
+/// takes the calls on a descriptor opened from one of them). A fault case learns
+/// from it at which call of a kind its fault belongs, whatever else the run does.
+std::vector<std::string> trace_of(const std::string& strace, const std::string& calls,
+                                  const std::vector<fs::path>& paths, const std::vector<std::string>& args,
+                                  const fs::path& cwd) {
+  ScratchDir logs;
+  std::vector<std::string> all = {"-qq", "-o", (logs / "trace").string(), "-e", "trace=" + calls};
+  for (const fs::path& path : paths) {
+    all.push_back("-P");
+    all.push_back(path.string());
+  }
+  for (const std::string& arg : {std::string("-E"), kNoLeakCheck, std::string("--"), std::string(DRUX_BINARY)})
+    all.push_back(arg);
+  all.insert(all.end(), args.begin(), args.end());
+  DruxRun run(all, cwd, DruxRun::Options{.binary = strace});
+  run.wait();
+  std::vector<std::string> lines;
+  std::istringstream trace(read_file(logs / "trace"));
+  for (std::string line; std::getline(trace, line);) lines.push_back(line);
+  return lines;
+}
+
+/// How many of `lines` before the first that holds `until` start with `call` and
+/// "(": the number of the last such call before it, for strace's `when=`.
+int calls_before(const std::vector<std::string>& lines, const std::string& call, const std::string& until) {
+  int count = 0;
+  for (const std::string& line : lines) {
+    if (line.find(until) != std::string::npos) return count;
+    if (line.starts_with(call + "(")) ++count;
+  }
+  return -1;
+}
+
+/// The drux process that strace runs for `run`, once it has started (strace forks
+/// short-lived children of its own first); -1 when none does within the run
+/// timeout.
+pid_t traced_process(const DruxRun& run) {
+  auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  std::string children = "/proc/" + std::to_string(run.pid()) + "/task/" + std::to_string(run.pid()) + "/children";
+  const fs::path binary = fs::canonical(DRUX_BINARY);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream list(children);
+    for (pid_t pid; list >> pid;) {
+      std::error_code ignored;
+      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored) == binary) return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+/// True when the process that strace traces, logging to `log`, has stopped `stops`
+/// times by SIGSTOP.
+bool stopped(const fs::path& log, int stops) {
+  std::string text = read_file(log);
+  int count = 0;
+  for (std::size_t at = 0; (at = text.find("--- stopped by SIGSTOP ---", at)) != std::string::npos; ++at) ++count;
+  return count == stops;
 }
 
 /// Free bytes of the file system that holds `dir`.
@@ -193,6 +257,76 @@ TEST(GiveBack, AFailureBeforeTheFirstByteGivesBackTheRoom) {
     EXPECT_EQ(status_of(dir / "a.cmake").st_blocks, before.st_blocks) << "the reserved room was kept";
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
   }
+}
+
+// The owner of a directory on the path can swap it for a link and back while drux
+// writes. Whatever the path names later, the file is written only in the directory
+// that the check of the links on the way found, or left alone. The run is stopped
+// right after its last look at the path, while the directory becomes a link to
+// another, and again right after it opened the directory, while the link goes
+// and the directory comes back.
+TEST(SwappedDirectory, TheWriteStaysInTheDirectoryThatWasChecked) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  const fs::path shared = dir / "s", secure = dir / "secure", x = shared / "x", file = x / "a.cmake";
+  const std::string old_text = "project(x)\nset(A  a b)\n";
+  auto lay_out = [&] {
+    fs::remove_all(shared);
+    fs::remove_all(secure);
+    fs::create_directories(x);
+    fs::create_directory(secure);
+    write_file(file, old_text);
+  };
+  const std::vector<std::string> args = {"format", "-i", file.string()};
+  const std::string calls = "newfstatat,openat";
+  lay_out();
+  std::vector<std::string> trace = trace_of(*strace, calls, {file, x}, args, dir.path);
+  const std::string directory_open = "openat(AT_FDCWD, \"" + x.string() + "\", O_RDONLY|O_CLOEXEC|O_DIRECTORY";
+  int last_look = calls_before(trace, "newfstatat", directory_open);
+  int opening = calls_before(trace, "openat", directory_open) + 1;
+  ASSERT_GT(last_look, 0) << "the directory is never opened by its path";
+
+  lay_out();
+  ScratchDir logs;
+  const fs::path log = logs / "trace";
+  std::vector<std::string> injected = {"-qq",
+                                       "-o",
+                                       log.string(),
+                                       "-P",
+                                       file.string(),
+                                       "-P",
+                                       x.string(),
+                                       "-e",
+                                       "trace=" + calls,
+                                       "-e",
+                                       "inject=newfstatat:signal=SIGSTOP:when=" + std::to_string(last_look),
+                                       "-e",
+                                       "inject=openat:signal=SIGSTOP:when=" + std::to_string(opening),
+                                       "-E",
+                                       kNoLeakCheck,
+                                       "--",
+                                       DRUX_BINARY};
+  injected.insert(injected.end(), args.begin(), args.end());
+  DruxRun run(injected, dir.path, DruxRun::Options{.binary = *strace});
+  pid_t drux = traced_process(run);
+  ASSERT_GT(drux, 0);
+  ASSERT_TRUE(wait_until(run, [&] { return stopped(log, 1); })) << "the run never stopped after its last look";
+  fs::rename(x, shared / "x.real");
+  fs::create_directory_symlink(secure, x);
+  ::kill(drux, SIGCONT);
+  ASSERT_TRUE(wait_until(run, [&] { return stopped(log, 2); }))
+      << "the run never stopped after it opened the directory";
+  fs::remove(x);
+  fs::rename(shared / "x.real", x);
+  ::kill(drux, SIGCONT);
+  Finished result = run.wait();
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, file.string() + ": changed while being formatted\n");
+  EXPECT_EQ(read_file(file), old_text);
+  EXPECT_EQ(temporary_files(x), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_empty(secure)) << "a file was written in the other directory";
 }
 
 // An edit made while the old text is being saved (its flush made slow) is found

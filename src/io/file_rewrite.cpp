@@ -34,11 +34,11 @@ mode_t default_file_mode() {
 }  // namespace
 
 struct RewriteBatch::OpenDirectories {
-  /// The directory at `path`, opened now or earlier in the batch.
-  std::shared_ptr<const Directory> open(const std::string& path) {
+  /// The directory at `path`, opened now or earlier in the batch: the one of that
+  /// device and inode where it still is, else whatever stands at `path` now.
+  std::shared_ptr<const Directory> open(const std::string& path, dev_t device, ino_t inode) {
     auto& directory = by_path[path];
-    if (directory == nullptr || directory->error() != 0 || !directory->still_at_its_path())
-      directory = std::make_shared<const Directory>(path);
+    if (directory == nullptr || !directory->is(device, inode)) directory = std::make_shared<const Directory>(path);
     return directory;
   }
 
@@ -103,13 +103,18 @@ Result<bool, IoError> write_new_file(RewriteBatch::Pending& pending, const struc
   return true;
 }
 
-/// Opens the directory of `pending.target`, where its new file is made. Nothing,
-/// or the outcome of a file that cannot be written: the directory cannot be
-/// opened, or the old text of a write that was cut off stands in it.
-std::optional<Outcome> open_directory(RewriteBatch::Pending& pending, RewriteBatch::OpenDirectories& directories) {
-  std::shared_ptr<const Directory> directory = directories.open(directory_of(pending.target));
+/// Opens the directory of `target`, where its new file is made and through which
+/// the old file is reached from now on. Nothing, or the outcome of a file that
+/// cannot be written: the directory cannot be opened, it is no longer the
+/// directory that the check of the links on the way found (`changed`), or the old
+/// text of a write that was cut off stands in it.
+std::optional<Outcome> open_directory(RewriteBatch::Pending& pending, RewriteBatch::OpenDirectories& directories,
+                                      const WriteTarget& target) {
+  std::shared_ptr<const Directory> directory =
+      directories.open(directory_of(target.path), target.directory_device, target.directory_inode);
   if (directory->error() != 0)
     return Outcome(Unexpected(IoError{directory->error(), IoError::Kind::directory, directory->path()}));
+  if (!directory->is(target.directory_device, target.directory_inode)) return changed_error();
   pending.name = base_name(pending.target);
   if (saved_copy_stands(*directory, pending.name)) {
     IoError exists{0, IoError::Kind::saved_copy_exists};
@@ -133,7 +138,7 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, RewriteBatch::Ope
   pending.target = target.path;
   if (!target.exists) {
     if (read_as.exists) return changed_error();
-    if (auto refused = open_directory(pending, directories)) return refused;
+    if (auto refused = open_directory(pending, directories, target)) return refused;
     // With no old file there is nothing to keep, so the new file never gives way.
     auto made = write_new_file(pending, target.info, text);
     if (!made) return Outcome(Unexpected(std::move(made).error()));
@@ -141,14 +146,19 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, RewriteBatch::Ope
   }
   if (S_ISDIR(target.info.st_mode)) return Outcome(Unexpected(IoError{EISDIR}));
   if (!S_ISREG(target.info.st_mode)) return Outcome(Unexpected(IoError{0, IoError::Kind::not_regular_file}));
-  if (auto refused = open_directory(pending, directories)) return refused;
+  if (auto refused = open_directory(pending, directories, target)) return refused;
 
   // Opened for writing even where a rename will replace it: a file that its user
   // may not write is refused, as writing into it would be. Opened for reading too,
   // to save its old text before it is written where it stands. O_NONBLOCK keeps a
-  // FIFO put there meanwhile from holding the open.
-  pending.old_fd = posix::open_retrying(target.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // FIFO put there meanwhile from holding the open. Its name is not followed: the
+  // check found a file there, so a link there now was put there meanwhile.
+  do {
+    pending.old_fd = ::openat(pending.directory->fd(), pending.name.c_str(),
+                              O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  } while (pending.old_fd < 0 && errno == EINTR);
   int fd = pending.old_fd;
+  if (fd < 0 && errno == ELOOP) return changed_error();
   if (fd < 0) return Outcome(Unexpected(IoError{errno}));
   struct stat old {};
   if (::fstat(fd, &old) != 0) return Outcome(Unexpected(IoError{errno}));
@@ -160,7 +170,7 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, RewriteBatch::Ope
     if (auto locked = lock_for_write(fd)) return locked;
     return changed_error();
   }
-  if (!read_as.exists || !still_the_file_read(fd, target.path, read_as)) return changed_error();
+  if (!read_as.exists || !still_the_file_read(fd, *pending.directory, pending.name, read_as)) return changed_error();
 
   // A file with other names is shared: renaming a new file over one name would
   // split it from the others, so it is written where it stands.
@@ -170,7 +180,7 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, RewriteBatch::Ope
     if (*made) return std::nullopt;
   }
   if (auto locked = lock_for_write(fd)) return locked;
-  return write_where_it_stands(fd, target.path, pending.directory, pending.name, read_as, text, pending.left_behind);
+  return write_where_it_stands(fd, pending.directory, pending.name, read_as, text, pending.left_behind);
 }
 
 /// The whole text of the open file `fd`, read from its start; nothing on failure,
@@ -203,7 +213,7 @@ Outcome finish(RewriteBatch::Pending& pending) {
   if (replaces) {
     if (auto locked = lock_for_write(pending.old_fd)) return std::move(*locked);
     // The last look before the old file goes: an edit made meanwhile must survive.
-    if (!still_the_file_read(pending.old_fd, pending.target, pending.read_as)) return changed_error();
+    if (!still_the_file_read(pending.old_fd, *pending.directory, pending.name, pending.read_as)) return changed_error();
   }
   // Where no file stood, the rename itself refuses to replace one made meanwhile.
   if (int error = temporary.rename_to(pending.name, replaces); error != 0) {
@@ -214,8 +224,8 @@ Outcome finish(RewriteBatch::Pending& pending) {
     auto text = read_back(temporary.fd(), error);
     if (!text) return Unexpected(IoError{error});
     pending.temporary.reset();
-    return write_where_it_stands(pending.old_fd, pending.target, pending.directory, pending.name, pending.read_as,
-                                 *text, pending.left_behind);
+    return write_where_it_stands(pending.old_fd, pending.directory, pending.name, pending.read_as, *text,
+                                 pending.left_behind);
   }
   pending.renamed = true;
   struct stat written {};

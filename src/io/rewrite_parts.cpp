@@ -135,13 +135,33 @@ int TemporaryFile::rename_to(const std::string& target, bool replace) {
   return 0;
 }
 
-bool still_the_file_read(int fd, const std::string& path, const FileIdentity& read_as) {
-  struct stat open_info {
-  }, path_info{};
-  if (!read_as.settled) return false;
-  if (::fstat(fd, &open_info) != 0 || ::stat(path.c_str(), &path_info) != 0) return false;
-  return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino &&
-         posix::identity_of(open_info) == read_as;
+bool still_at_its_name(int fd, const Directory& directory, const std::string& name, struct stat& info) {
+  struct stat name_info {};
+  if (::fstat(fd, &info) != 0 || ::fstatat(directory.fd(), name.c_str(), &name_info, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  return info.st_dev == name_info.st_dev && info.st_ino == name_info.st_ino;
+}
+
+bool still_the_file_read(int fd, const Directory& directory, const std::string& name, const FileIdentity& read_as) {
+  struct stat info {};
+  if (!read_as.settled || !still_at_its_name(fd, directory, name, info)) return false;
+  return posix::identity_of(info) == read_as;
+}
+
+Directory::Directory(std::string path) : path_(std::move(path)) {
+  fd_ = posix::open_retrying(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory that may be written and entered but not listed can still take
+  // new files; it cannot be flushed then.
+  if (fd_ < 0 && errno == EACCES) {
+    fd_ = posix::open_retrying(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    readable_ = false;
+  }
+  if (fd_ < 0) error_ = errno;
+}
+
+bool Directory::is(dev_t device, ino_t inode) const {
+  struct stat info {};
+  return fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_dev == device && info.st_ino == inode;
 }
 
 void remove_unfinished_temporary_files() noexcept {

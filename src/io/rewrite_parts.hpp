@@ -49,21 +49,13 @@ class HoldSignals {
 /// failed write. `wrote` is set once any byte is written.
 int write_all_at(int fd, std::string_view text, off_t offset, bool* wrote = nullptr);
 
-/// An open directory, in which new files are made, renamed and removed by their
+/// An open directory, in which files are opened, made, renamed and removed by their
 /// names alone: no path longer than the system takes is ever formed, and a
-/// directory renamed meanwhile is still the one meant.
+/// directory renamed or replaced meanwhile by its path is never the one written.
 class Directory {
  public:
-  explicit Directory(std::string path) : path_(std::move(path)) {
-    fd_ = posix::open_retrying(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A directory that may be written and entered but not listed can still take
-    // new files; it cannot be flushed then.
-    if (fd_ < 0 && errno == EACCES) {
-      fd_ = posix::open_retrying(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      readable_ = false;
-    }
-    if (fd_ < 0) error_ = errno;
-  }
+  /// Opens the directory at `path`; `error` says whether that failed.
+  explicit Directory(std::string path);
   Directory(const Directory&) = delete;
   Directory& operator=(const Directory&) = delete;
   ~Directory() {
@@ -86,14 +78,9 @@ class Directory {
     if (readable_) ::fsync(fd_);
   }
 
-  /// True when its path still names this directory: nobody renamed or replaced it
-  /// since it was opened.
-  bool still_at_its_path() const {
-    struct stat open_info {
-    }, path_info{};
-    return ::fstat(fd_, &open_info) == 0 && ::stat(path_.c_str(), &path_info) == 0 &&
-           open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
-  }
+  /// True when this is the directory of that device and inode: the one that a
+  /// look at its path found earlier.
+  bool is(dev_t device, ino_t inode) const;
 
  private:
   std::string path_;
@@ -139,8 +126,12 @@ class TemporaryFile {
   bool gone_ = false;
 };
 
-/// True when the open file `fd` still stands at `path` and is still the file that
-/// was read as `read_as`.
-bool still_the_file_read(int fd, const std::string& path, const FileIdentity& read_as);
+/// True when the open file `fd` still stands as `name` in `directory`, with its
+/// status in `info`.
+bool still_at_its_name(int fd, const Directory& directory, const std::string& name, struct stat& info);
+
+/// True when the open file `fd` still stands as `name` in `directory` and is still
+/// the file that was read as `read_as`: its device, inode, size and times.
+bool still_the_file_read(int fd, const Directory& directory, const std::string& name, const FileIdentity& read_as);
 
 }  // namespace drux

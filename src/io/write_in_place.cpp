@@ -142,18 +142,16 @@ bool saved_copy_stands(const Directory& directory, const std::string& name) {
   return ::fstatat(directory.fd(), saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-/// Writes `text` into the open, locked file `fd` at `path` (named `name` in
-/// `directory`), with the ending signals held until the text is on disk. First the
-/// whole old text is saved beside it, then the room for the new text is reserved,
-/// then the file is checked once more, and only then is its first byte written.
-/// Until then, a failure leaves the file as it was, with its old size. The saved
-/// copy goes once the new text is on disk; a failure after the first byte changed
-/// keeps it and names it.
-Outcome write_where_it_stands(int fd, const std::string& path, const std::shared_ptr<const Directory>& directory,
-                              const std::string& name, const FileIdentity& read_as, std::string_view text,
+/// Writes `text` into the open, locked file `fd`, named `name` in `directory`,, with the ending signals held until the
+/// text is on disk. First the whole old text is saved beside it, then the room for the new text is reserved, then the
+/// file is checked once more, and only then is its first byte written. Until then, a failure leaves the file as it was,
+/// with its old size. The saved copy goes once the new text is on disk; a failure after the first byte changed keeps it
+/// and names it.
+Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
+                              const FileIdentity& read_as, std::string_view text,
                               std::vector<LeftBehind>& left_behind) {
   HoldSignals hold;
-  if (!still_the_file_read(fd, path, read_as)) return changed_error();
+  if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
   struct stat old {};
   if (::fstat(fd, &old) != 0) return Unexpected(IoError{errno});
   // Writing makes the kernel clear set-id bits and file capabilities.
@@ -164,7 +162,7 @@ Outcome write_where_it_stands(int fd, const std::string& path, const std::shared
   if (!saved) return Unexpected(std::move(saved).error());
   SavedCopy& copy = **saved;
   // The copy is of the text that was read: an edit while it was made shows here.
-  if (!still_the_file_read(fd, path, read_as)) return changed_error();
+  if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
 
   std::uint64_t size_made = old_size;
   if (text.size() > old_size) {
@@ -175,11 +173,8 @@ Outcome write_where_it_stands(int fd, const std::string& path, const std::shared
   }
   // The last look before the first byte changes. The reservation changed the
   // file's times; an append meanwhile shows in its size, a replacement in its inode.
-  struct stat reserved {
-  }, now{};
-  if (::fstat(fd, &reserved) != 0 || ::stat(path.c_str(), &now) != 0 ||
-      static_cast<std::uint64_t>(reserved.st_size) != size_made || now.st_ino != reserved.st_ino ||
-      now.st_dev != reserved.st_dev) {
+  struct stat reserved {};
+  if (!still_at_its_name(fd, *directory, name, reserved) || static_cast<std::uint64_t>(reserved.st_size) != size_made) {
     give_back(fd, old_size, size_made);
     return changed_error();
   }

@@ -19,15 +19,12 @@ namespace drux {
 /// True when the saved copy of the file `name` stands in `directory`.
 bool saved_copy_stands(const Directory& directory, const std::string& name);
 
-/// Writes `text` into the open, locked file `fd` at `path` (named `name` in
-/// `directory`), with the ending signals held until the text is on disk. First the
-/// whole old text is saved beside it, then the room for the new text is reserved,
-/// then the file is checked once more, and only then is its first byte written.
-/// Until then, a failure leaves the file as it was, with its old size. The saved
-/// copy goes once the new text is on disk; a failure after the first byte changed
-/// keeps it and names it.
-Outcome write_where_it_stands(int fd, const std::string& path, const std::shared_ptr<const Directory>& directory,
-                              const std::string& name, const FileIdentity& read_as, std::string_view text,
-                              std::vector<LeftBehind>& left_behind);
+/// Writes `text` into the open, locked file `fd`, named `name` in `directory`,, with the ending signals held until the
+/// text is on disk. First the whole old text is saved beside it, then the room for the new text is reserved, then the
+/// file is checked once more, and only then is its first byte written. Until then, a failure leaves the file as it was,
+/// with its old size. The saved copy goes once the new text is on disk; a failure after the first byte changed keeps it
+/// and names it.
+Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
+                              const FileIdentity& read_as, std::string_view text, std::vector<LeftBehind>& left_behind);
 
 }  // namespace drux
