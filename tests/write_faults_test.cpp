@@ -140,17 +140,23 @@ void fill_leaving(const fs::path& dir, std::uint64_t leave) {
   if (free > leave) write_file(dir / "filler", std::string(free - leave, 'x'));
 }
 
+/// Mounts a fresh file system of `kib` KiB made by `mkfs` (a command that takes the
+/// image last) on `dir`. Empty when it is mounted, else why it could not be.
+std::string mount_image(ScratchDir& dir, const ScratchDir& images, int kib, const std::string& mkfs) {
+  if (::geteuid() != 0) return "mounting a file system needs root";
+  fs::path image = images / "fs.img";
+  std::string make = "truncate -s " + std::to_string(kib) + "K '" + image.string() + "' && " + mkfs + " '" +
+                     image.string() + "' >/dev/null 2>&1 && mount -o loop '" + image.string() + "' '" +
+                     dir.path.string() + "' 2>/dev/null";
+  if (std::system(make.c_str()) != 0) return "cannot mount an image on a loop device here (" + mkfs + ", losetup)";
+  dir.mounted = true;
+  return "";
+}
+
 /// Mounts a fresh ext2 file system of `kib` KiB on `dir`: a file system without
 /// fallocate. Empty when it is mounted, else why it could not be.
 std::string mount_ext2(ScratchDir& dir, const ScratchDir& images, int kib) {
-  if (::geteuid() != 0) return "mounting a file system needs root";
-  fs::path image = images / "ext2.img";
-  std::string make = "truncate -s " + std::to_string(kib) + "K '" + image.string() +
-                     "' && mkfs.ext2 -q -b 1024 -m 0 '" + image.string() + "' >/dev/null 2>&1 && mount -o loop '" +
-                     image.string() + "' '" + dir.path.string() + "' 2>/dev/null";
-  if (std::system(make.c_str()) != 0) return "cannot mount an ext2 image on a loop device here (mkfs.ext2, losetup)";
-  dir.mounted = true;
-  return "";
+  return mount_image(dir, images, kib, "mkfs.ext2 -q -b 1024 -m 0");
 }
 
 /// A CMake file of `lines` commands inside an `if` block, and its formatted text,
@@ -327,6 +333,56 @@ TEST(SwappedDirectory, TheWriteStaysInTheDirectoryThatWasChecked) {
   EXPECT_EQ(read_file(file), old_text);
   EXPECT_EQ(temporary_files(x), std::vector<std::string>{});
   EXPECT_TRUE(fs::is_empty(secure)) << "a file was written in the other directory";
+}
+
+// Where a file system keeps times in whole seconds (ext4 with 128-byte inodes,
+// ext3, FAT, HFS+, some NFS servers), an edit of the same size within the second
+// of the last write leaves size and times as they were. The last look before the
+// write compares the bytes too, whether a new file replaces the file or it is
+// written where it stands. The edit comes while the first flush (the new file's,
+// or the saved copy's) is made slow, in the second the file was written.
+TEST(WholeSecondTimes, AnEditOfTheSameSizeWithinTheSecondIsKept) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir images;
+  ScratchDir dir;
+  if (std::string why = mount_image(dir, images, 65536, "mkfs.ext4 -q -F -I 128"); !why.empty()) GTEST_SKIP() << why;
+  const std::string old_text = "set(MARK     old)\nset(B     b)\n", edit = "set(MARK     NEW)";
+  const std::string edited = edit + old_text.substr(edit.size());
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "written where it stands" : "replaced by a new file");
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, 10) << "the edit never landed in the second of the file's last write";
+      fs::remove(dir / "a.cmake");
+      fs::remove(dir / "b.cmake");
+      // Just after a second begins, so that the edit lands in the same second.
+      auto now = std::chrono::system_clock::now().time_since_epoch();
+      // (The file system's clock may lag the system's by a tick.)
+      std::this_thread::sleep_for(std::chrono::seconds(1) - now % std::chrono::seconds(1) +
+                                  std::chrono::milliseconds(20));
+      write_file(dir / "a.cmake", old_text);
+      if (linked) {
+        ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+      }
+      struct stat written = status_of(dir / "a.cmake");
+      auto run = run_injected(*strace, "fsync:delay_enter=500000:when=1", {"format", "-i", "a.cmake"}, dir.path);
+      ASSERT_TRUE(wait_until(*run, [&] { return !temporary_files(dir.path).empty(); }))
+          << "the run ended before it made its first file";
+      int fd = ::open((dir / "a.cmake").c_str(), O_WRONLY);
+      ASSERT_EQ(::pwrite(fd, edit.data(), edit.size(), 0), static_cast<ssize_t>(edit.size()));
+      ::close(fd);
+      struct stat after = status_of(dir / "a.cmake");
+      Finished result = run->wait();
+      if (after.st_mtim.tv_sec != written.st_mtim.tv_sec || after.st_ctim.tv_sec != written.st_ctim.tv_sec) continue;
+
+      EXPECT_EQ(after.st_mtim.tv_nsec, 0) << "the file system keeps more than whole seconds";
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "a.cmake: changed while being formatted\n");
+      EXPECT_EQ(read_file(dir / "a.cmake"), edited);
+      EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+      break;
+    }
+  }
 }
 
 // An edit made while the old text is being saved (its flush made slow) is found

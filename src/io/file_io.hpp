@@ -172,7 +172,8 @@ struct RewriteOutcome {
   std::vector<LeftBehind> left_behind;
 };
 
-/// Replaces the file at `path`, read earlier as `read_as`, by `text`. When `path`
+/// Replaces the file at `path`, read earlier as `read_as` with the text `read_text`,
+/// by `text`. When `path`
 /// is a symbolic link, the file it points to is replaced and the link stays; where
 /// no file stood (`read_as.exists` false), one is created with 0666 less the umask.
 ///
@@ -182,13 +183,14 @@ struct RewriteOutcome {
 /// owner; otherwise nothing is written and the result is `unsafe_link`.
 ///
 /// The file must still be the one that was read (same inode, size and times, read
-/// `settled`, and still a file where none stood), checked under an exclusive lock
-/// right before it is replaced; otherwise it is left alone and the result is
-/// `changed`. When another process holds a lock on it and the run has no time left
-/// of `kLockWaitBudget` to wait, it is left alone and the result is `locked`. A
-/// file that its user may not write fails with that error, as writing into it
-/// would; a file that is not regular fails with `not_regular_file`; a file beside
-/// which `{file}.drux-saved` stands fails with `saved_copy_exists`.
+/// `settled`, still holding the bytes of `read_text`, and still a file where none
+/// stood), checked under an exclusive lock right before it is replaced; otherwise
+/// it is left alone and the result is `changed`. The bytes are read back through
+/// the descriptor that is replaced or written: on a file system that keeps times
+/// in whole seconds, an edit of the same size within the second shows only there. When another process holds a lock on
+/// it and the run has no time left of `kLockWaitBudget` to wait, it is left alone and the result is `locked`. A file
+/// that its user may not write fails with that error, as writing into it would; a file that is not regular fails with
+/// `not_regular_file`; a file beside which `{file}.drux-saved` stands fails with `saved_copy_exists`.
 ///
 /// The new text goes to a temporary file `.drux-XXXXXX` in the same directory,
 /// flushed to disk and then renamed over the old file, so any failure leaves the
@@ -203,7 +205,8 @@ struct RewriteOutcome {
 ///     renamed to `{file}.drux-saved` beside it (a directory that cannot take that
 ///     name fails with `directory`);
 ///  2. the room for the new text is reserved;
-///  3. the file is checked once more, and only then is its first byte written.
+///  3. the file is checked once more (identity, times and bytes, as they were
+///     after the reservation), and only then is its first byte written.
 /// Until step 3 writes, every failure leaves the file byte for byte as it was, with
 /// its old size and without the room reserved. The saved copy is removed once the
 /// new text is on disk; a failure after the first byte changed keeps it and names
@@ -212,7 +215,8 @@ struct RewriteOutcome {
 ///
 /// Returns the identity of the file as written, or why it was not, with every
 /// temporary file that could not be removed.
-RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text);
+RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view read_text,
+                            std::string_view text);
 
 /// The most files that a `RewriteBatch` keeps pending at once; fewer when the
 /// process may not open three descriptors for each.
@@ -237,9 +241,10 @@ class RewriteBatch {
   /// stay as they were.
   ~RewriteBatch();
 
-  /// Starts replacing the file at `path`, read as `read_as`, by `text`. Its result
-  /// comes with the next `commit`, in the order the files were added.
-  void add(const std::string& path, const FileIdentity& read_as, std::string_view text);
+  /// Starts replacing the file at `path`, read as `read_as` with the text
+  /// `read_text`, by `text`. Its result comes with the next `commit`, in the order
+  /// the files were added.
+  void add(const std::string& path, const FileIdentity& read_as, std::string_view read_text, std::string_view text);
   /// True when no file may be added before the next `commit`.
   bool full() const;
   /// Finishes every file added since the last commit; returns the result of each,

@@ -57,6 +57,8 @@ struct RewriteBatch::Pending {
   }
 
   FileIdentity read_as;
+  /// The text that was read, which the file must still hold when it is replaced.
+  std::string read_text;
   /// The path that links lead to, its directory and its name there.
   std::string target;
   std::shared_ptr<const Directory> directory;
@@ -180,7 +182,8 @@ std::optional<Outcome> prepare(RewriteBatch::Pending& pending, RewriteBatch::Ope
     if (*made) return std::nullopt;
   }
   if (auto locked = lock_for_write(fd)) return locked;
-  return write_where_it_stands(fd, pending.directory, pending.name, read_as, text, pending.left_behind);
+  return write_where_it_stands(fd, pending.directory, pending.name, read_as, pending.read_text, text,
+                               pending.left_behind);
 }
 
 /// The whole text of the open file `fd`, read from its start; nothing on failure,
@@ -213,7 +216,8 @@ Outcome finish(RewriteBatch::Pending& pending) {
   if (replaces) {
     if (auto locked = lock_for_write(pending.old_fd)) return std::move(*locked);
     // The last look before the old file goes: an edit made meanwhile must survive.
-    if (!still_the_file_read(pending.old_fd, *pending.directory, pending.name, pending.read_as)) return changed_error();
+    if (!still_the_same(pending.old_fd, *pending.directory, pending.name, pending.read_as, pending.read_text))
+      return changed_error();
   }
   // Where no file stood, the rename itself refuses to replace one made meanwhile.
   if (int error = temporary.rename_to(pending.name, replaces); error != 0) {
@@ -224,8 +228,8 @@ Outcome finish(RewriteBatch::Pending& pending) {
     auto text = read_back(temporary.fd(), error);
     if (!text) return Unexpected(IoError{error});
     pending.temporary.reset();
-    return write_where_it_stands(pending.old_fd, pending.directory, pending.name, pending.read_as, *text,
-                                 pending.left_behind);
+    return write_where_it_stands(pending.old_fd, pending.directory, pending.name, pending.read_as, pending.read_text,
+                                 *text, pending.left_behind);
   }
   pending.renamed = true;
   struct stat written {};
@@ -249,12 +253,15 @@ RewriteBatch::RewriteBatch() : directories_(std::make_unique<OpenDirectories>())
 
 RewriteBatch::~RewriteBatch() = default;
 
-void RewriteBatch::add(const std::string& path, const FileIdentity& read_as, std::string_view text) {
+void RewriteBatch::add(const std::string& path, const FileIdentity& read_as, std::string_view read_text,
+                       std::string_view text) {
   auto pending = std::make_unique<Pending>();
   pending->read_as = read_as;
+  pending->read_text = read_text;
   pending->result = prepare(*pending, *directories_, path, text);
   if (pending->result) {
     // Done already: nothing to hold until the commit.
+    std::string().swap(pending->read_text);
     pending->temporary.reset();
     if (pending->old_fd >= 0) ::close(std::exchange(pending->old_fd, -1));
   }
@@ -306,9 +313,10 @@ std::vector<RewriteOutcome> RewriteBatch::commit() {
   return outcomes;
 }
 
-RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text) {
+RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view read_text,
+                            std::string_view text) {
   RewriteBatch batch;
-  batch.add(path, read_as, text);
+  batch.add(path, read_as, read_text, text);
   return std::move(batch.commit().front());
 }
 

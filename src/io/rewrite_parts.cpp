@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -146,6 +147,23 @@ bool still_the_file_read(int fd, const Directory& directory, const std::string& 
   struct stat info {};
   if (!read_as.settled || !still_at_its_name(fd, directory, name, info)) return false;
   return posix::identity_of(info) == read_as;
+}
+
+bool begins_with(int fd, std::string_view text) {
+  char buffer[65536];
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t want = std::min(sizeof buffer, text.size() - at);
+    ssize_t n = ::pread(fd, buffer, want, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memcmp(buffer, text.data() + at, static_cast<std::size_t>(n)) != 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool still_the_same(int fd, const Directory& directory, const std::string& name, const FileIdentity& expected,
+                    std::string_view text) {
+  return still_the_file_read(fd, directory, name, expected) && begins_with(fd, text);
 }
 
 Directory::Directory(std::string path) : path_(std::move(path)) {

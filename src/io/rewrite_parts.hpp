@@ -134,4 +134,15 @@ bool still_at_its_name(int fd, const Directory& directory, const std::string& na
 /// the file that was read as `read_as`: its device, inode, size and times.
 bool still_the_file_read(int fd, const Directory& directory, const std::string& name, const FileIdentity& read_as);
 
+/// True when the open file `fd` begins with the bytes of `text`, read back through
+/// it. Times that a file system keeps in whole seconds miss an edit of the same
+/// size within the second; the bytes do not. False also when they cannot be read.
+bool begins_with(int fd, std::string_view text);
+
+/// The last look before a file is replaced or its first byte written: the open
+/// file `fd` still stands as `name` in `directory`, is still of identity
+/// `expected` (device, inode, size and times), and still begins with `text`.
+bool still_the_same(int fd, const Directory& directory, const std::string& name, const FileIdentity& expected,
+                    std::string_view text);
+
 }  // namespace drux

@@ -142,13 +142,15 @@ bool saved_copy_stands(const Directory& directory, const std::string& name) {
   return ::fstatat(directory.fd(), saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-/// Writes `text` into the open, locked file `fd`, named `name` in `directory`,, with the ending signals held until the
-/// text is on disk. First the whole old text is saved beside it, then the room for the new text is reserved, then the
-/// file is checked once more, and only then is its first byte written. Until then, a failure leaves the file as it was,
-/// with its old size. The saved copy goes once the new text is on disk; a failure after the first byte changed keeps it
-/// and names it.
+/// Writes `text` into the open, locked file `fd`, named `name` in `directory` and
+/// read as `read_as` with the text `read_text`, with the ending signals held until
+/// the text is on disk. First the whole old text is saved beside it, then the room
+/// for the new text is reserved, then the file is checked once more (identity,
+/// times and bytes), and only then is its first byte written. Until then, a failure
+/// leaves the file as it was, with its old size. The saved copy goes once the new
+/// text is on disk; a failure after the first byte changed keeps it and names it.
 Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
-                              const FileIdentity& read_as, std::string_view text,
+                              const FileIdentity& read_as, std::string_view read_text, std::string_view text,
                               std::vector<LeftBehind>& left_behind) {
   HoldSignals hold;
   if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
@@ -165,16 +167,26 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
   if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
 
   std::uint64_t size_made = old_size;
+  FileIdentity expected = read_as;
   if (text.size() > old_size) {
-    if (int error = reserve_space(fd, text, old_size, size_made); error != 0) {
+    int error = reserve_space(fd, text, old_size, size_made);
+    struct stat reserved {};
+    if (error == 0 && ::fstat(fd, &reserved) != 0) error = errno;
+    if (error != 0) {
       give_back(fd, old_size, size_made);
       return Unexpected(IoError{error});
     }
+    // The reservation changed the file's times, and its size without fallocate.
+    expected = posix::identity_of(reserved);
+    if (expected.size != size_made) {
+      give_back(fd, old_size, size_made);
+      return changed_error();
+    }
   }
-  // The last look before the first byte changes. The reservation changed the
-  // file's times; an append meanwhile shows in its size, a replacement in its inode.
-  struct stat reserved {};
-  if (!still_at_its_name(fd, *directory, name, reserved) || static_cast<std::uint64_t>(reserved.st_size) != size_made) {
+  // The last look before the first byte changes: the file as the reservation left
+  // it, its old bytes those that were read. An edit during the reservation shows in
+  // the bytes, an append in the size, a replacement in the inode.
+  if (!still_the_same(fd, *directory, name, expected, read_text.substr(0, old_size))) {
     give_back(fd, old_size, size_made);
     return changed_error();
   }

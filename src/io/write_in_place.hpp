@@ -25,6 +25,7 @@ bool saved_copy_stands(const Directory& directory, const std::string& name);
 /// with its old size. The saved copy goes once the new text is on disk; a failure after the first byte changed keeps it
 /// and names it.
 Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
-                              const FileIdentity& read_as, std::string_view text, std::vector<LeftBehind>& left_behind);
+                              const FileIdentity& read_as, std::string_view read_text, std::string_view text,
+                              std::vector<LeftBehind>& left_behind);
 
 }  // namespace drux

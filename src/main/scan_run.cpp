@@ -91,7 +91,7 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   }
   install_signal_cleanup();
   // Another change to the file since it was read is kept, not overwritten.
-  RewriteOutcome rewritten = rewrite_file(kDruxrc, read_as, *written);
+  RewriteOutcome rewritten = rewrite_file(kDruxrc, read_as, text, *written);
   if (!rewritten.written) write_out(stderr, messages::rewrite_failure(kDruxrc, rewritten.written.error()));
   for (const LeftBehind& left : rewritten.left_behind) write_out(stderr, messages::left_behind(kDruxrc, left));
   if (!rewritten.written) return false;
