@@ -53,11 +53,12 @@ std::optional<std::string> strace_program() {
 /// run is checked for everything else still.
 const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
-/// A run of drux under strace with `injection` (strace's `-e inject=` value), or a
-/// plain run when `injection` is empty.
+/// A run of drux under strace with `injection` (strace's `-e inject=` value), its
+/// trace written to `log`.
 std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
-                                      const std::vector<std::string>& args, const fs::path& cwd) {
-  std::vector<std::string> all = {"-qq", "-f", "-o", "/dev/null", "-e", "inject=" + injection, "-E", kNoLeakCheck};
+                                      const std::vector<std::string>& args, const fs::path& cwd,
+                                      const fs::path& log = "/dev/null") {
+  std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-e", "inject=" + injection, "-E", kNoLeakCheck};
   all.push_back("--");
   all.push_back(DRUX_BINARY);
   all.insert(all.end(), args.begin(), args.end());
@@ -417,6 +418,34 @@ TEST(ChangedWhileSaving, TheFileKeepsTheChangeAndItsSize) {
         << "a.cmake holds " << fs::file_size(dir / "a.cmake") << " bytes";
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
   }
+}
+
+// A file written where it stands is looked at once more after the room for the
+// new text is reserved, and that last look is the whole check: an edit of the
+// same size made by then is kept. The run is stopped as the reservation returns.
+TEST(ChangedWhileReserving, AnEditOfTheSameSizeIsKept) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  ScratchDir logs;
+  write_file(dir / "g.cmake", "if(A)\nset(MARK old)\nendif()\n");
+  ASSERT_EQ(::link((dir / "g.cmake").c_str(), (dir / "g2.cmake").c_str()), 0);
+  const std::string edited = "if(A)\nset(MARK NEW)\nendif()\n";
+
+  auto run =
+      run_injected(*strace, "fallocate:signal=SIGSTOP:when=1", {"format", "-i", "g.cmake"}, dir.path, logs / "trace");
+  pid_t drux = traced_process(*run);
+  ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 1); })) << "the run never reserved room";
+  int fd = ::open((dir / "g.cmake").c_str(), O_WRONLY);
+  ASSERT_EQ(::pwrite(fd, edited.data(), edited.size(), 0), static_cast<ssize_t>(edited.size()));
+  ::close(fd);
+  ::kill(drux, SIGCONT);
+  Finished result = run->wait();
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "g.cmake: changed while being formatted\n");
+  EXPECT_EQ(read_file(dir / "g.cmake"), edited);
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
 }
 
 // A kill at any moment before the file's first byte changes leaves the file as it
