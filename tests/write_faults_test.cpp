@@ -15,6 +15,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,15 @@ bool stopped(const fs::path& log, int stops) {
   int count = 0;
   for (std::size_t at = 0; (at = text.find("--- stopped by SIGSTOP ---", at)) != std::string::npos; ++at) ++count;
   return count == stops;
+}
+
+/// True when files in `dir` can carry user extended attributes.
+bool user_attributes_kept(const fs::path& dir) {
+  fs::path probe = dir / "attribute-probe";
+  write_file(probe, "");
+  bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  fs::remove(probe);
+  return kept;
 }
 
 /// Free bytes of the file system that holds `dir`.
@@ -506,6 +516,92 @@ TEST(SavedCopy, IsWholeOrAbsentAndHoldsLaterWritesBack) {
     EXPECT_EQ(rewritten.status, 0) << rewritten.err;
     EXPECT_TRUE(read_file(dir / "a.cmake") == text.new_text);
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A hard-linked file torn by a kill is marked with where its saved copy stands, so
+// the copy is found from the file's other names too: a write through another name
+// refuses, a read through it warns, both naming the copy. Once the copy is deleted
+// (the file restored), the mark left behind counts for nothing, and the next write
+// removes it.
+TEST(SavedCopy, IsFoundFromEveryNameOfTheFile) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+  fs::create_directory(dir / "d1");
+  fs::create_directory(dir / "d2");
+  const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
+  write_file(dir / "d1/a.cmake", old_text);
+  ASSERT_EQ(::link((dir / "d1/a.cmake").c_str(), (dir / "d2/b.cmake").c_str()), 0);
+
+  // The new text is shorter: the cut to its size comes after its bytes.
+  auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "d1/a.cmake"}, dir.path);
+  killed->wait();
+  ASSERT_EQ(read_file(dir / "d1/a.cmake.drux-saved"), old_text);
+  const std::string torn = read_file(dir / "d2/b.cmake");
+  ASSERT_NE(torn, old_text);
+  const std::string saved_message = (fs::canonical(dir / "d1") / "a.cmake.drux-saved").string() +
+                                    " holds its old text from a run that was cut off; restore or delete it\n";
+
+  DruxRun write({"format", "-i", "d2/b.cmake"}, dir.path);
+  Finished written = write.wait();
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(written.err, "Failed to write d2/b.cmake: " + saved_message);
+  EXPECT_EQ(read_file(dir / "d2/b.cmake"), torn);
+  DruxRun print({"format", "d2/b.cmake"}, dir.path);
+  Finished printed = print.wait();
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.err, "warning: d2/b.cmake: " + saved_message);
+
+  // Restored as the README says (written over where it stands, so its links stay),
+  // the copy deleted, then written.
+  write_file(dir / "d2/b.cmake", read_file(dir / "d1/a.cmake.drux-saved"));
+  fs::remove(dir / "d1/a.cmake.drux-saved");
+  DruxRun again({"format", "-i", "d2/b.cmake"}, dir.path);
+  Finished rewritten = again.wait();
+  EXPECT_EQ(rewritten.status, 0) << rewritten.err;
+  EXPECT_EQ(read_file(dir / "d1/a.cmake"), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
+  EXPECT_LT(::getxattr((dir / "d1/a.cmake").c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
+  EXPECT_EQ(temporary_files(dir / "d1"), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files(dir / "d2"), std::vector<std::string>{});
+}
+
+// A `{name}.drux-saved` that drux did not make for the file (anyone may put one
+// beside a file in a shared directory) is never called its old text: a read says
+// nothing, a replacement by a new file goes ahead and leaves it, and a write where
+// the file stands, which needs that name, is refused with a word on it.
+TEST(SavedCopy, OneThatDruxDidNotMakeIsNotTakenForItsOwn) {
+  ScratchDir dir;
+  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "written where it stands" : "replaced by a new file");
+    fs::remove_all(dir / "sub");
+    fs::create_directory(dir / "sub");
+    write_file(dir / "sub/mine.cmake", "set(A   b)\n");
+    if (linked) {
+      ASSERT_EQ(::link((dir / "sub/mine.cmake").c_str(), (dir / "sub/twin.cmake").c_str()), 0);
+    }
+    write_file(dir / "sub/mine.cmake.drux-saved", "planted\n");
+
+    DruxRun print({"format", "sub/mine.cmake"}, dir.path);
+    Finished printed = print.wait();
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "");
+    DruxRun write({"format", "-i", "sub/mine.cmake"}, dir.path);
+    Finished written = write.wait();
+    if (linked) {
+      EXPECT_EQ(written.status, 1);
+      EXPECT_EQ(written.err,
+                "sub/mine.cmake: sub/mine.cmake.drux-saved exists and was not made by drux; move it away\n");
+      EXPECT_EQ(read_file(dir / "sub/mine.cmake"), "set(A   b)\n");
+    } else {
+      EXPECT_EQ(written.status, 0) << written.err;
+      EXPECT_EQ(written.err, "");
+      EXPECT_EQ(read_file(dir / "sub/mine.cmake"), "set(A b)\n");
+    }
+    EXPECT_EQ(read_file(dir / "sub/mine.cmake.drux-saved"), "planted\n");
+    EXPECT_EQ(temporary_files(dir / "sub"), std::vector<std::string>{"mine.cmake.drux-saved"});
   }
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "io/posix_file.hpp"
+#include "io/write_in_place.hpp"
+#include "io/write_target.hpp"
 #include "syntax/utf8.hpp"
 
 namespace drux {
@@ -47,6 +49,18 @@ std::optional<IoError> read_all(int fd, const struct stat& info, std::uint64_t m
   }
 }
 
+/// The path of the saved copy of the open regular file `fd` (status `info`), read
+/// by `path`, when drux's own stands; else empty.
+std::string saved_copy_of(int fd, const struct stat& info, const std::string& path) {
+  auto target = follow_links(path);
+  std::string beside_path = (target ? target->path : path) + std::string(kSavedCopySuffix);
+  struct stat beside {};
+  std::optional<struct stat> found;
+  if (::lstat(beside_path.c_str(), &beside) == 0) found = beside;
+  SavedCopyFound copy = find_saved_copy(fd, info, found, beside_path);
+  return copy.kind == SavedCopyFound::Kind::ours ? copy.path : std::string();
+}
+
 /// Reads the file at `path`. A configuration file (`regular_only`) must be a
 /// regular file; a regular file is read under a shared lock when one can be had
 /// within `lock_patience`.
@@ -73,6 +87,8 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   }
   FileSnapshot snapshot{{}, posix::identity_of(info)};
   snapshot.identity.settled = settled;
+  // Only under the lock: a run that writes the file where it stands holds it.
+  if (settled && S_ISREG(info.st_mode)) snapshot.saved_copy = saved_copy_of(fd.get(), info, path);
   if (auto error = read_all(fd.get(), info, max_size, snapshot.text)) return Unexpected(std::move(*error));
   return snapshot;
 }
@@ -107,6 +123,7 @@ std::string describe(const IoError& error) {
              "directory's owner owns it";
     case IoError::Kind::saved_copy_exists:
       return error.saved + " holds its old text from a run that was cut off; restore or delete it";
+    case IoError::Kind::foreign_saved_copy: return error.saved + " exists and was not made by drux; move it away";
   }
   std::string text = describe_system_error(error.error_number);
   if (!error.saved.empty()) text += "; its old text is kept in " + error.saved;

@@ -108,8 +108,7 @@ Result<bool, IoError> write_new_file(RewriteBatch::Pending& pending, const struc
 /// Opens the directory of `target`, where its new file is made and through which
 /// the old file is reached from now on. Nothing, or the outcome of a file that
 /// cannot be written: the directory cannot be opened, it is no longer the
-/// directory that the check of the links on the way found (`changed`), or the old
-/// text of a write that was cut off stands in it.
+/// directory that the check of the links on the way found (`changed`).
 std::optional<Outcome> open_directory(RewriteBatch::Pending& pending, RewriteBatch::OpenDirectories& directories,
                                       const WriteTarget& target) {
   std::shared_ptr<const Directory> directory =
@@ -118,11 +117,6 @@ std::optional<Outcome> open_directory(RewriteBatch::Pending& pending, RewriteBat
     return Outcome(Unexpected(IoError{directory->error(), IoError::Kind::directory, directory->path()}));
   if (!directory->is(target.directory_device, target.directory_inode)) return changed_error();
   pending.name = base_name(pending.target);
-  if (saved_copy_stands(*directory, pending.name)) {
-    IoError exists{0, IoError::Kind::saved_copy_exists};
-    exists.saved = directory->path_of(pending.name + std::string(kSavedCopySuffix));
-    return Outcome(Unexpected(std::move(exists)));
-  }
   pending.directory = std::move(directory);
   return std::nullopt;
 }
@@ -215,6 +209,8 @@ Outcome finish(RewriteBatch::Pending& pending) {
   bool replaces = pending.old_fd >= 0;
   if (replaces) {
     if (auto locked = lock_for_write(pending.old_fd)) return std::move(*locked);
+    if (auto refused = saved_copy_refusal(pending.old_fd, *pending.directory, pending.name, false))
+      return Unexpected(std::move(*refused));
     // The last look before the old file goes: an edit made meanwhile must survive.
     if (!still_the_same(pending.old_fd, *pending.directory, pending.name, pending.read_as, pending.read_text))
       return changed_error();

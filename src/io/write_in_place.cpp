@@ -5,16 +5,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "io/file_attributes.hpp"
 #include "io/posix_file.hpp"
+#include "io/write_target.hpp"
 
 namespace drux {
 namespace {
@@ -46,15 +49,30 @@ int copy_contents(int from, int to, std::uint64_t size) {
   return 0;
 }
 
+/// The absolute path of the open directory `directory`, for the mark, which must
+/// lead to the saved copy from wherever the file is later reached.
+std::string absolute_path(const Directory& directory) {
+  std::string link = "/proc/self/fd/" + std::to_string(directory.fd());
+  if (auto path = read_link(link); path && path->starts_with('/')) return *path;
+  if (directory.path().starts_with('/')) return directory.path();
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return directory.path();
+  return std::string(cwd) + "/" + directory.path();
+}
+
 /// The old text of a file written where it stands, saved whole and flushed as
-/// `{file}.drux-saved` beside it. The copy is removed when the object goes, unless
-/// it is kept; a removal that fails is recorded in `left_behind`.
+/// `{file}.drux-saved` beside it, and named in the mark on the file itself. The
+/// copy is removed, and then the mark, when the object goes, unless it is kept; a
+/// removal that fails is recorded in `left_behind`.
 class SavedCopy {
  public:
-  /// Saves the first `size` bytes of the open file `fd`, named `name` in
-  /// `directory`: into a temporary file, flushed, and only then renamed to
-  /// `{name}.drux-saved`, so that a copy by that name is always whole.
-  static Result<std::unique_ptr<SavedCopy>, IoError> make(int fd, std::uint64_t size,
+  /// Saves the old text of the open file `fd`, named `name` in `directory` and read
+  /// as `read_as`: into a temporary file, flushed, while the file is still as it
+  /// was read (else `changed`); then marks the file with the
+  /// copy's path and identity, flushed; and only then renames the copy to
+  /// `{name}.drux-saved`, so that a copy by that name is always whole and always
+  /// named on the file. A file system without user attributes takes no mark.
+  static Result<std::unique_ptr<SavedCopy>, IoError> make(int fd, const FileIdentity& read_as,
                                                           std::shared_ptr<const Directory> directory,
                                                           const std::string& name,
                                                           std::vector<LeftBehind>& left_behind) {
@@ -65,25 +83,43 @@ class SavedCopy {
       return Unexpected(IoError{error, IoError::Kind::directory, directory->path()});
     };
     if (copy.error() != 0) return cannot_create(copy.error());
-    if (int error = copy_contents(fd, copy.fd(), size); error != 0) return Unexpected(IoError{error});
+    if (int error = copy_contents(fd, copy.fd(), read_as.size); error != 0) return Unexpected(IoError{error});
     if (::fsync(copy.fd()) != 0) return Unexpected(IoError{errno});
+    // The copy is of the text that was read: an edit while it was made shows here,
+    // before the mark changes the file's times.
+    if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
     std::string saved = name + std::string(kSavedCopySuffix);
+    struct stat copy_info {};
+    if (::fstat(copy.fd(), &copy_info) != 0) return Unexpected(IoError{errno});
+    std::unique_ptr<SavedCopy> made(new SavedCopy(fd, directory, saved, left_behind));
+    std::string mark = std::to_string(copy_info.st_dev) + ":" + std::to_string(copy_info.st_ino) + " " +
+                       absolute_path(*directory) + "/" + saved;
+    if (::fsetxattr(fd, kSavedCopyMark, mark.data(), mark.size(), 0) == 0) {
+      made->marked_ = true;
+      if (::fsync(fd) != 0) return Unexpected(IoError{errno});
+    } else if (errno != ENOTSUP) {
+      return Unexpected(IoError{errno});
+    }
     if (int error = copy.rename_to(saved, false); error != 0) {
       if (error != EEXIST) return cannot_create(error);
-      IoError exists{0, IoError::Kind::saved_copy_exists};
-      exists.saved = directory->path_of(saved);
-      return Unexpected(std::move(exists));
+      // Made meanwhile, and not by this write: not its copy.
+      return Unexpected(IoError{0, IoError::Kind::foreign_saved_copy, {}, {}, directory->path_of(saved)});
     }
+    made->renamed_ = true;
     directory->sync();
-    return std::unique_ptr<SavedCopy>(new SavedCopy(std::move(directory), std::move(saved), left_behind));
+    return made;
   }
   SavedCopy(const SavedCopy&) = delete;
   SavedCopy& operator=(const SavedCopy&) = delete;
   ~SavedCopy() {
     if (kept_) return;
-    if (::unlinkat(directory_->fd(), name_.c_str(), 0) != 0 && errno != ENOENT)
-      left_behind_.push_back(LeftBehind{path(), errno});
-    directory_->sync();
+    if (renamed_) {
+      if (::unlinkat(directory_->fd(), name_.c_str(), 0) != 0 && errno != ENOENT)
+        left_behind_.push_back(LeftBehind{path(), errno});
+      directory_->sync();
+    }
+    // A mark whose copy is gone is passed over, so this may fail harmlessly.
+    if (marked_) ::fremovexattr(file_fd_, kSavedCopyMark);
   }
 
   /// The path of the copy, as messages show it.
@@ -92,14 +128,49 @@ class SavedCopy {
   void keep() { kept_ = true; }
 
  private:
-  SavedCopy(std::shared_ptr<const Directory> directory, std::string name, std::vector<LeftBehind>& left_behind)
-      : directory_(std::move(directory)), name_(std::move(name)), left_behind_(left_behind) {}
+  SavedCopy(int file_fd, std::shared_ptr<const Directory> directory, std::string name,
+            std::vector<LeftBehind>& left_behind)
+      : file_fd_(file_fd), directory_(std::move(directory)), name_(std::move(name)), left_behind_(left_behind) {}
 
+  int file_fd_;
   std::shared_ptr<const Directory> directory_;
   std::string name_;
   std::vector<LeftBehind>& left_behind_;
+  bool marked_ = false;
+  bool renamed_ = false;
   bool kept_ = false;
 };
+
+}  // namespace
+
+SavedCopyFound find_saved_copy(int fd, const struct stat& info, const std::optional<struct stat>& beside,
+                               const std::string& beside_path) {
+  auto made_for_this_file = [&info](const struct stat& copy) {
+    return S_ISREG(copy.st_mode) && copy.st_nlink == 1 && copy.st_uid == info.st_uid;
+  };
+  char value[PATH_MAX + 64];
+  ssize_t n = ::fgetxattr(fd, kSavedCopyMark, value, sizeof value - 1);
+  bool marks_kept = n >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+  if (n > 0) {
+    std::string_view mark(value, static_cast<std::size_t>(n));
+    std::size_t colon = mark.find(':'), space = mark.find(' ');
+    std::string copy_path(space == std::string_view::npos ? std::string_view() : mark.substr(space + 1));
+    struct stat copy {};
+    if (colon < space && space != std::string_view::npos && ::lstat(copy_path.c_str(), &copy) == 0 &&
+        made_for_this_file(copy) && std::string(mark.substr(0, colon)) == std::to_string(copy.st_dev) &&
+        std::string(mark.substr(colon + 1, space - colon - 1)) == std::to_string(copy.st_ino)) {
+      bool is_beside = beside && beside->st_dev == copy.st_dev && beside->st_ino == copy.st_ino;
+      return SavedCopyFound{SavedCopyFound::Kind::ours, is_beside ? beside_path : copy_path};
+    }
+  }
+  if (!beside) return {};
+  // Where no mark can be kept, the copy beside the file is taken for drux's own
+  // when it could be; where marks are kept, only a marked copy is.
+  if (!marks_kept && made_for_this_file(*beside)) return SavedCopyFound{SavedCopyFound::Kind::ours, beside_path};
+  return SavedCopyFound{SavedCopyFound::Kind::foreign, beside_path};
+}
+
+namespace {
 
 /// Makes room for `text` in the open file of `old_size` bytes before any of its
 /// bytes changes. Returns 0 or the errno of the failure. Without `fallocate`, the
@@ -135,11 +206,18 @@ void give_back(int fd, std::uint64_t old_size, std::uint64_t size_made) {
 
 }  // namespace
 
-/// True when the saved copy of the file `name` stands in `directory`.
-bool saved_copy_stands(const Directory& directory, const std::string& name) {
-  struct stat info {};
+std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, const std::string& name, bool in_place) {
+  struct stat info {
+  }, beside{};
+  if (::fstat(fd, &info) != 0) return IoError{errno};
   std::string saved = name + std::string(kSavedCopySuffix);
-  return ::fstatat(directory.fd(), saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  std::optional<struct stat> found;
+  if (::fstatat(directory.fd(), saved.c_str(), &beside, AT_SYMLINK_NOFOLLOW) == 0) found = beside;
+  SavedCopyFound copy = find_saved_copy(fd, info, found, directory.path_of(saved));
+  if (copy.kind == SavedCopyFound::Kind::ours) return IoError{0, IoError::Kind::saved_copy_exists, {}, {}, copy.path};
+  if (copy.kind == SavedCopyFound::Kind::foreign && in_place)
+    return IoError{0, IoError::Kind::foreign_saved_copy, {}, {}, copy.path};
+  return std::nullopt;
 }
 
 /// Writes `text` into the open, locked file `fd`, named `name` in `directory` and
@@ -154,20 +232,22 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
                               std::vector<LeftBehind>& left_behind) {
   HoldSignals hold;
   if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
+  if (auto refused = saved_copy_refusal(fd, *directory, name, true)) return Unexpected(std::move(*refused));
   struct stat old {};
   if (::fstat(fd, &old) != 0) return Unexpected(IoError{errno});
   // Writing makes the kernel clear set-id bits and file capabilities.
   std::optional<Attributes> attributes = attributes_of(fd);
   std::uint64_t old_size = read_as.size;
 
-  auto saved = SavedCopy::make(fd, old_size, directory, name, left_behind);
+  auto saved = SavedCopy::make(fd, read_as, directory, name, left_behind);
   if (!saved) return Unexpected(std::move(saved).error());
   SavedCopy& copy = **saved;
-  // The copy is of the text that was read: an edit while it was made shows here.
-  if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
+  // The mark changed the file's times.
+  struct stat marked {};
+  if (::fstat(fd, &marked) != 0) return Unexpected(IoError{errno});
+  FileIdentity expected = posix::identity_of(marked);
 
   std::uint64_t size_made = old_size;
-  FileIdentity expected = read_as;
   if (text.size() > old_size) {
     int error = reserve_space(fd, text, old_size, size_made);
     struct stat reserved {};
@@ -178,15 +258,11 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
     }
     // The reservation changed the file's times, and its size without fallocate.
     expected = posix::identity_of(reserved);
-    if (expected.size != size_made) {
-      give_back(fd, old_size, size_made);
-      return changed_error();
-    }
   }
-  // The last look before the first byte changes: the file as the reservation left
-  // it, its old bytes those that were read. An edit during the reservation shows in
-  // the bytes, an append in the size, a replacement in the inode.
-  if (!still_the_same(fd, *directory, name, expected, read_text.substr(0, old_size))) {
+  // The last look before the first byte changes: the file as the mark and the
+  // reservation left it, its old bytes those that were read. An edit since shows
+  // in the bytes, an append in the size, a replacement in the inode.
+  if (expected.size != size_made || !still_the_same(fd, *directory, name, expected, read_text.substr(0, old_size))) {
     give_back(fd, old_size, size_made);
     return changed_error();
   }

@@ -6,7 +6,11 @@
 /// it as `{file}.drux-saved`, so that a kill or a power loss never loses it. The
 /// ending signals are held meanwhile. Part of the file layer, not of its interface.
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +20,40 @@
 
 namespace drux {
 
-/// True when the saved copy of the file `name` stands in `directory`.
-bool saved_copy_stands(const Directory& directory, const std::string& name);
+/// The extended attribute that marks a file while it is written where it stands:
+/// "{device}:{inode} {path}" of its saved copy, the path absolute. It is set before
+/// the copy takes its name and removed after the copy goes, so a saved copy is
+/// found from every name of the file.
+inline constexpr const char* kSavedCopyMark = "user.drux.saved";
+
+/// What stands as the saved copy of a file.
+struct SavedCopyFound {
+  enum class Kind : std::uint8_t {
+    none,
+    /// drux's own, made for this file: the old text of a write that was cut off.
+    ours,
+    /// A `{name}.drux-saved` beside the file that drux did not make for it.
+    foreign,
+  };
+  Kind kind = Kind::none;
+  /// The path of the copy as messages show it.
+  std::string path = {};
+};
+
+/// The saved copy of the open regular file `fd` (status `info`). It is drux's own
+/// only when it is a regular file with one link and the file's owner, and, where
+/// the file system keeps user attributes, the copy that the file's mark names (by
+/// path and identity), wherever that is: the one beside it (`beside`, the status of
+/// what stands at `{name}.drux-saved`, shown as `beside_path`), or one beside
+/// another name of the file. Anything else at `beside_path` is `foreign`.
+SavedCopyFound find_saved_copy(int fd, const struct stat& info, const std::optional<struct stat>& beside,
+                               const std::string& beside_path);
+
+/// Why the open file `fd`, named `name` in `directory`, may not be written because
+/// of its saved copy: drux's own stands (`saved_copy_exists`), or, for a write where
+/// the file stands (`in_place`), something else stands at `{name}.drux-saved`
+/// (`foreign_saved_copy`). Nothing when it may be written.
+std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, const std::string& name, bool in_place);
 
 /// Writes `text` into the open, locked file `fd`, named `name` in `directory`,, with the ending signals held until the
 /// text is on disk. First the whole old text is saved beside it, then the room for the new text is reserved, then the

@@ -247,9 +247,7 @@ int run_format(const FormatArgs& args) {
     if (!writes) {
       // Another process may have been writing the file while it was read.
       if (!snapshot.identity.settled) report.insert(0, messages::read_while_locked(path));
-      if (snapshot.identity.regular) {
-        if (auto saved = saved_copy_beside(path)) warnings = messages::saved_copy_found(path, *saved);
-      }
+      if (!snapshot.saved_copy.empty()) warnings = messages::saved_copy_found(path, snapshot.saved_copy);
     }
 
     if (args.in_place) {

@@ -48,7 +48,8 @@ std::string unclosed_command(std::string_view path, std::uint64_t line) {
 }
 
 std::string rewrite_failure(std::string_view path, const IoError& error) {
-  if (error.kind == IoError::Kind::locked) return fmt::format("{}: locked by another process\n", path);
+  if (error.kind == IoError::Kind::locked || error.kind == IoError::Kind::foreign_saved_copy)
+    return fmt::format("{}: {}\n", path, describe(error));
   return write_failure(path, error);
 }
 

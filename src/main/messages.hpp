@@ -41,6 +41,8 @@ std::string changed_while_formatting(std::string_view path);
 std::string unclosed_command(std::string_view path, std::uint64_t line);
 /// The message for a file that a rewrite left alone: "{path}: locked by another
 /// process" when another process kept it locked for longer than a write waits,
+/// "{path}: {saved} exists and was not made by drux; move it away" when a file
+/// that drux did not make stands where the saved copy of a write in place goes,
 /// else the `write_failure` message.
 std::string rewrite_failure(std::string_view path, const IoError& error);
 /// "{path}: read while another process held a lock on it; the text may be
