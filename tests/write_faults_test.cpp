@@ -55,11 +55,16 @@ std::optional<std::string> strace_program() {
 const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
 /// A run of drux under strace with `injection` (strace's `-e inject=` value), its
-/// trace written to `log`.
+/// trace written to `log`. With `only`, the injection counts and hits only the calls
+/// on those paths (strace's `-P`, which also takes a descriptor opened from one).
 std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
                                       const std::vector<std::string>& args, const fs::path& cwd,
-                                      const fs::path& log = "/dev/null") {
+                                      const fs::path& log = "/dev/null", const std::vector<fs::path>& only = {}) {
   std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-e", "inject=" + injection, "-E", kNoLeakCheck};
+  for (const fs::path& path : only) {
+    all.push_back("-P");
+    all.push_back(path.string());
+  }
   all.push_back("--");
   all.push_back(DRUX_BINARY);
   all.insert(all.end(), args.begin(), args.end());
@@ -770,6 +775,50 @@ TEST(ScanWrite, ADruxrcCreatedMeanwhileIsNotReplaced) {
   EXPECT_EQ(result.err, "Failed to write .druxrc: changed since it was read\n");
   EXPECT_EQ(read_file(dir / ".druxrc"), "line_width = 80\n");
   EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+// A flush of a directory that fails fails its file. Before the first byte of a
+// write where the file stands (the flush of the saved copy's name), the file is
+// left as it was; after a rename, the file is replaced and the message says the
+// change may not be on disk. A file system that cannot flush directories at all
+// (EINVAL) is no failure.
+TEST(DirectoryFlush, AFailedFlushFailsTheFile) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  const std::string old_text = "set(A     a)\n", new_text = "set(A a)\n";
+  struct Case {
+    const char* name;
+    bool linked;
+    const char* error;
+    int status;
+    const char* message;
+    bool written;
+  };
+  const Case cases[] = {
+      {"written where it stands", true, "EIO", 1, "Failed to write h.cmake: Input/output error (os error 5)\n", false},
+      {"replaced by a new file", false, "EIO", 1,
+       "Failed to write h.cmake: the file was replaced, but the change may not be on disk: Input/output error (os "
+       "error 5)\n",
+       true},
+      {"no flush of directories here", true, "EINVAL", 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir / "h.cmake", old_text);
+    if (c.linked) {
+      ASSERT_EQ(::link((dir / "h.cmake").c_str(), (dir / "h2.cmake").c_str()), 0);
+    }
+    // The first flush of the directory: of the saved copy's name, or of the rename.
+    auto run = run_injected(*strace, std::string("fsync:error=") + c.error + ":when=1", {"format", "-i", "h.cmake"},
+                            dir.path, "/dev/null", {dir.path});
+    Finished result = run->wait();
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(read_file(dir / "h.cmake"), c.written ? new_text : old_text);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
 }
 
 // Only drux's own files are flushed: a run never flushes the whole file system,

@@ -124,6 +124,8 @@ std::string describe(const IoError& error) {
     case IoError::Kind::saved_copy_exists:
       return error.saved + " holds its old text from a run that was cut off; restore or delete it";
     case IoError::Kind::foreign_saved_copy: return error.saved + " exists and was not made by drux; move it away";
+    case IoError::Kind::not_flushed:
+      return "the file was replaced, but the change may not be on disk: " + describe_system_error(error.error_number);
   }
   std::string text = describe_system_error(error.error_number);
   if (!error.saved.empty()) text += "; its old text is kept in " + error.saved;

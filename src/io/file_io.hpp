@@ -50,9 +50,13 @@ struct IoError {
     /// `saved` stands where the file's saved copy would go, and drux did not make
     /// it for this file; the file cannot be written where it stands.
     foreign_saved_copy,
+    /// The file was replaced, but its directory could not be flushed
+    /// (`error_number` says why): after a power loss it may be the old file again.
+    not_flushed,
   };
 
-  /// The errno of the failed system call (kinds `system` and `directory`), else 0.
+  /// The errno of the failed system call (kinds `system`, `directory` and
+  /// `not_flushed`), else 0.
   int error_number = 0;
   Kind kind = Kind::system;
   /// The directory that could not take a new file (kind `directory`).
@@ -78,7 +82,8 @@ std::string describe_system_error(int error_number);
 /// not followed: it is in a sticky world-writable directory, and neither the user
 /// running drux nor the directory's owner owns it", "SAVED holds its old text
 /// from a run that was cut off; restore or delete it", or "SAVED exists and was not
-/// made by drux; move it away". A kept saved copy adds
+/// made by drux; move it away", or "the file was replaced, but the change may not
+/// be on disk: " and the system error. A kept saved copy adds
 /// "; its old text is kept in SAVED".
 std::string describe(const IoError& error);
 

@@ -283,20 +283,22 @@ void RewriteBatch::flush_new_files() {
 
 std::vector<RewriteOutcome> RewriteBatch::commit() {
   flush_new_files();
-  std::vector<const Directory*> directories;
   for (auto& pending : pending_) {
     if (pending->result) continue;
     pending->result = finish(*pending);
     // Lets go of the lock before the next file's is taken.
     if (pending->old_fd >= 0) ::close(std::exchange(pending->old_fd, -1));
-    if (pending->renamed) directories.push_back(pending->directory.get());
   }
-  // The renames reach the disk with their directories, each flushed once.
-  auto by_path = [](const Directory* a, const Directory* b) { return a->path() < b->path(); };
-  auto same_path = [](const Directory* a, const Directory* b) { return a->path() == b->path(); };
-  std::sort(directories.begin(), directories.end(), by_path);
-  directories.erase(std::unique(directories.begin(), directories.end(), same_path), directories.end());
-  for (const Directory* directory : directories) directory->sync();
+  // The renames reach the disk with their directories, each flushed once. A file
+  // whose directory could not be flushed was replaced, but may not stay so.
+  std::map<std::string, int> flushed;
+  for (auto& pending : pending_) {
+    if (!pending->renamed) continue;
+    auto [directory, first] = flushed.try_emplace(pending->directory->path(), 0);
+    if (first) directory->second = pending->directory->sync();
+    if (directory->second != 0)
+      pending->result = Outcome(Unexpected(IoError{directory->second, IoError::Kind::not_flushed}));
+  }
 
   std::vector<RewriteOutcome> outcomes;
   outcomes.reserve(pending_.size());

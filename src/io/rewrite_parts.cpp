@@ -177,6 +177,11 @@ Directory::Directory(std::string path) : path_(std::move(path)) {
   if (fd_ < 0) error_ = errno;
 }
 
+int Directory::sync() const {
+  if (!readable_ || ::fsync(fd_) == 0 || errno == EINVAL) return 0;
+  return errno;
+}
+
 bool Directory::is(dev_t device, ino_t inode) const {
   struct stat info {};
   return fd_ >= 0 && ::fstat(fd_, &info) == 0 && info.st_dev == device && info.st_ino == inode;

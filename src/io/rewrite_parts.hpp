@@ -73,10 +73,11 @@ class Directory {
     return path_.ends_with('/') ? path_ + std::string(name) : path_ + "/" + std::string(name);
   }
 
-  /// Flushes the directory, so that the names made or changed in it last.
-  void sync() const {
-    if (readable_) ::fsync(fd_);
-  }
+  /// Flushes the directory, so that the names made or changed in it last; returns
+  /// 0 or the errno of the failed flush. A file system that cannot flush a
+  /// directory at all (EINVAL), and a directory that could only be opened to be
+  /// entered, are no failure.
+  int sync() const;
 
   /// True when this is the directory of that device and inode: the one that a
   /// look at its path found earlier.

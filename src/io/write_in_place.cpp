@@ -106,7 +106,8 @@ class SavedCopy {
       return Unexpected(IoError{0, IoError::Kind::foreign_saved_copy, {}, {}, directory->path_of(saved)});
     }
     made->renamed_ = true;
-    directory->sync();
+    // Until the new name is on disk, a power loss may lose the copy.
+    if (int error = directory->sync(); error != 0) return Unexpected(IoError{error});
     return made;
   }
   SavedCopy(const SavedCopy&) = delete;
@@ -116,6 +117,8 @@ class SavedCopy {
     if (renamed_) {
       if (::unlinkat(directory_->fd(), name_.c_str(), 0) != 0 && errno != ENOENT)
         left_behind_.push_back(LeftBehind{path(), errno});
+      // The new text is on disk already: a copy that reappears after a power loss
+      // is only in the way.
       directory_->sync();
     }
     // A mark whose copy is gone is passed over, so this may fail harmlessly.
