@@ -821,6 +821,30 @@ TEST(DirectoryFlush, AFailedFlushFailsTheFile) {
   }
 }
 
+// A repository can hold a link to a device, and a working tree a FIFO where git
+// tracks a file. `--discover git` reads only regular files, without waiting on a
+// FIFO's writer or reading a device, and says what it passed over.
+TEST(DiscoverGit, OnlyRegularFilesAreRead) {
+  if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no git here";
+  ScratchDir dir;
+  write_file(dir / "CMakeLists.txt", "set(A   b)\n");
+  write_file(dir / "f.cmake", "set(F f)\n");
+  fs::create_symlink("/dev/zero", dir / "zero.cmake");
+  std::string make = "cd '" + dir.path.string() +
+                     "' && git init -q && git add -A && git -c user.name=t -c user.email=t@t commit -qm t && "
+                     "rm f.cmake && mkfifo f.cmake";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+
+  DruxRun run({"format", "--discover", "git", "CMakeLists.txt"}, dir.path);
+  Finished result = wait_at_most(run, kBoundedRunTimeout);
+  EXPECT_FALSE(result.timed_out) << "the run waited on the FIFO or read the device";
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "set(A b)\n");
+  EXPECT_EQ(result.err,
+            "warning: --discover=git: skipping f.cmake: it is a FIFO, not a regular file\n"
+            "warning: --discover=git: skipping zero.cmake: it is a character device, not a regular file\n");
+}
+
 // Only drux's own files are flushed: a run never flushes the whole file system,
 // which would wait for every other process's unwritten data too.
 TEST(Flush, OnlyDruxsOwnFilesAreFlushed) {

@@ -73,7 +73,11 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
   if (regular_only && S_ISDIR(info.st_mode)) return Unexpected(IoError{EISDIR});
-  if (regular_only && !S_ISREG(info.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
+  if (regular_only && !S_ISREG(info.st_mode)) {
+    IoError not_regular{0, IoError::Kind::not_regular_file};
+    not_regular.file_type = info.st_mode & S_IFMT;
+    return Unexpected(std::move(not_regular));
+  }
   bool settled = true;
   if (S_ISREG(info.st_mode)) {
     // A rewrite in place holds an exclusive lock; the text is read before or after
@@ -147,6 +151,10 @@ Result<std::string, IoError> read_text_file(const std::string& path, std::uint64
   auto read = read_snapshot(path, max_size, false, kReadLockPatience);
   if (!read) return Unexpected(std::move(read).error());
   return std::move(read->text);
+}
+
+Result<FileSnapshot, IoError> read_regular_file(const std::string& path) {
+  return read_snapshot(path, kMaxTextFileSize, true, kReadLockPatience);
 }
 
 Result<FileSnapshot, IoError> read_config_file(const std::string& path) {

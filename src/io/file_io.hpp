@@ -68,6 +68,9 @@ struct IoError {
   /// one kept because the write failed after the file's first byte changed (any
   /// other kind).
   std::string saved = {};
+  /// The type bits (`S_IFMT`) of what stands at the path (kind `not_regular_file`,
+  /// when it was looked at).
+  std::uint32_t file_type = 0;
 
   friend bool operator==(const IoError&, const IoError&) = default;
 };
@@ -158,6 +161,12 @@ Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::u
 Result<std::string, IoError> read_text_file(const std::string& path);
 /// The same with a lower size limit, so the limit can be tested on small files.
 Result<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size);
+
+/// Reads the file at `path` as `read_file_snapshot` does, but only a regular file
+/// (links followed): anything else fails at once, without waiting for a FIFO's
+/// writer or reading a device, with `not_regular_file` (its `file_type` set), or
+/// EISDIR for a directory.
+Result<FileSnapshot, IoError> read_regular_file(const std::string& path);
 
 /// Reads a configuration file: only a regular file (links followed) of at most
 /// `kMaxConfigFileSize` bytes. Anything else fails at once, without waiting for a

@@ -209,7 +209,7 @@ int run_format(const FormatArgs& args) {
   // Each FILE is read once: the text that is scanned is the text that is formatted.
   std::vector<FileSnapshot> snapshots;
   // An unreadable file stops the run before anything is formatted.
-  if (!scan_files(paths, results, paths.size() - args.files.size(), snapshots)) return 1;
+  if (!scan_files(paths, results, args.scan_only.size(), paths.size() - args.files.size(), snapshots)) return 1;
 
   if (args.files.empty()) return 0;
 

@@ -1,5 +1,7 @@
 #include "main/messages.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <variant>
 
@@ -37,6 +39,20 @@ std::string discovery_failure(std::string_view message) { return fmt::format("--
 
 std::string discovered_name_not_utf8(std::string_view path) {
   return fmt::format("warning: --discover=git: skipping {}: its name is not valid UTF-8\n", utf8::decode_lossy(path));
+}
+
+std::string discovered_not_regular(std::string_view path, std::uint32_t file_type) {
+  std::string_view what = "something else";
+  switch (file_type) {
+    case S_IFIFO: what = "a FIFO"; break;
+    case S_IFCHR: what = "a character device"; break;
+    case S_IFBLK: what = "a block device"; break;
+    case S_IFSOCK: what = "a socket"; break;
+    case S_IFDIR: what = "a directory"; break;
+    default: break;
+  }
+  return fmt::format("warning: --discover=git: skipping {}: it is {}, not a regular file\n", utf8::decode_lossy(path),
+                     what);
 }
 
 std::string changed_while_formatting(std::string_view path) {

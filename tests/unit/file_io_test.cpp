@@ -264,8 +264,13 @@ TEST(ConfigRead, ReadsOnlyRegularFilesOfBoundedSize) {
   auto error_of = [](const Result<FileSnapshot, IoError>& read) { return read ? IoError{} : read.error(); };
   EXPECT_EQ(text_of(read_config_file(dir.file("link"))), "line_width = 80\n");
   // A FIFO without a writer fails at once instead of waiting for one.
-  EXPECT_EQ(error_of(read_config_file(dir.file("fifo"))), (IoError{0, IoError::Kind::not_regular_file}));
-  EXPECT_EQ(error_of(read_config_file(dir.file("zero"))), (IoError{0, IoError::Kind::not_regular_file}));
+  auto not_regular = [](std::uint32_t file_type) {
+    IoError error{0, IoError::Kind::not_regular_file};
+    error.file_type = file_type;
+    return error;
+  };
+  EXPECT_EQ(error_of(read_config_file(dir.file("fifo"))), not_regular(S_IFIFO));
+  EXPECT_EQ(error_of(read_config_file(dir.file("zero"))), not_regular(S_IFCHR));
   EXPECT_EQ(error_of(read_config_file(dir.file("directory"))), IoError{EISDIR});
   EXPECT_EQ(error_of(read_config_file(dir.file("huge"))), IoError{EFBIG});
 }
