@@ -610,6 +610,38 @@ TEST(SavedCopy, OneThatDruxDidNotMakeIsNotTakenForItsOwn) {
   }
 }
 
+// While one run writes a file where it stands (its first write made slow), its
+// saved copy stands beside the file, and that copy is no leftover of a run that
+// was cut off. Another run looks for a saved copy only under the file's lock: a
+// write reports the file as locked, and a read says it was read while another
+// process held the lock.
+TEST(SavedCopy, ARunInProgressIsNotReportedAsCutOff) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  const GrowingText text = growing_text(1000);
+  write_file(dir / "a.cmake", text.old_text);
+  ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+
+  // Longer than another run waits for a lock in all.
+  auto writing = run_injected(*strace, "pwrite64:delay_enter=6000000:when=1", {"format", "-i", "a.cmake"}, dir.path);
+  ASSERT_TRUE(wait_until(*writing, [&] { return fs::exists(dir / "a.cmake.drux-saved"); }))
+      << "the run ended before it saved the old text";
+  DruxRun write({"format", "-i", "a.cmake"}, dir.path);
+  DruxRun read({"format", "a.cmake"}, dir.path);
+  Finished written = write.wait();
+  Finished printed = read.wait();
+  Finished first = writing->wait();
+
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(written.err, "a.cmake: locked by another process\n");
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err, "a.cmake: read while another process held a lock on it; the text may be incomplete\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(read_file(dir / "a.cmake") == text.new_text);
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
 // A file whose name leaves no room for the suffix of its saved copy cannot be
 // written where it stands, as a directory that cannot take the copy.
 TEST(SavedCopy, ANameTooLongForTheSavedCopyIsRefused) {
