@@ -49,15 +49,16 @@ std::optional<IoError> read_all(int fd, const struct stat& info, std::uint64_t m
   }
 }
 
-/// The path of the saved copy of the open regular file `fd` (status `info`), read
-/// by `path`, when drux's own stands; else empty.
-std::string saved_copy_of(int fd, const struct stat& info, const std::string& path) {
-  auto target = follow_links(path);
-  std::string beside_path = (target ? target->path : path) + std::string(kSavedCopySuffix);
-  struct stat beside {};
-  std::optional<struct stat> found;
-  if (::lstat(beside_path.c_str(), &beside) == 0) found = beside;
-  SavedCopyFound copy = find_saved_copy(fd, info, found, beside_path);
+/// The path of the saved copy of the open regular file `fd`, read by `path`, when
+/// drux's own stands; else empty.
+std::string saved_copy_of(int fd, const std::string& path) {
+  SavedCopyFound copy = find_saved_copy(fd, false, [&path] {
+    auto target = follow_links(path);
+    BesideCopy beside{(target ? target->path : path) + std::string(kSavedCopySuffix), std::nullopt};
+    struct stat info {};
+    if (::lstat(beside.path.c_str(), &info) == 0) beside.info = info;
+    return beside;
+  });
   return copy.kind == SavedCopyFound::Kind::ours ? copy.path : std::string();
 }
 
@@ -92,7 +93,7 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   FileSnapshot snapshot{{}, posix::identity_of(info)};
   snapshot.identity.settled = settled;
   // Only under the lock: a run that writes the file where it stands holds it.
-  if (settled && S_ISREG(info.st_mode)) snapshot.saved_copy = saved_copy_of(fd.get(), info, path);
+  if (settled && S_ISREG(info.st_mode)) snapshot.saved_copy = saved_copy_of(fd.get(), path);
   if (auto error = read_all(fd.get(), info, max_size, snapshot.text)) return Unexpected(std::move(*error));
   return snapshot;
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -146,10 +147,10 @@ class SavedCopy {
 
 }  // namespace
 
-SavedCopyFound find_saved_copy(int fd, const struct stat& info, const std::optional<struct stat>& beside,
-                               const std::string& beside_path) {
-  auto made_for_this_file = [&info](const struct stat& copy) {
-    return S_ISREG(copy.st_mode) && copy.st_nlink == 1 && copy.st_uid == info.st_uid;
+SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<BesideCopy()>& look_beside) {
+  auto made_for_this_file = [fd](const struct stat& copy) {
+    struct stat info {};
+    return S_ISREG(copy.st_mode) && copy.st_nlink == 1 && ::fstat(fd, &info) == 0 && copy.st_uid == info.st_uid;
   };
   char value[PATH_MAX + 64];
   ssize_t n = ::fgetxattr(fd, kSavedCopyMark, value, sizeof value - 1);
@@ -162,15 +163,19 @@ SavedCopyFound find_saved_copy(int fd, const struct stat& info, const std::optio
     if (colon < space && space != std::string_view::npos && ::lstat(copy_path.c_str(), &copy) == 0 &&
         made_for_this_file(copy) && std::string(mark.substr(0, colon)) == std::to_string(copy.st_dev) &&
         std::string(mark.substr(colon + 1, space - colon - 1)) == std::to_string(copy.st_ino)) {
-      bool is_beside = beside && beside->st_dev == copy.st_dev && beside->st_ino == copy.st_ino;
-      return SavedCopyFound{SavedCopyFound::Kind::ours, is_beside ? beside_path : copy_path};
+      BesideCopy beside = look_beside();
+      bool is_beside = beside.info && beside.info->st_dev == copy.st_dev && beside.info->st_ino == copy.st_ino;
+      return SavedCopyFound{SavedCopyFound::Kind::ours, is_beside ? beside.path : copy_path};
     }
   }
-  if (!beside) return {};
+  // Where marks are kept, only a marked copy is drux's own.
+  if (marks_kept && !foreign_too) return {};
+  BesideCopy beside = look_beside();
+  if (!beside.info) return {};
   // Where no mark can be kept, the copy beside the file is taken for drux's own
-  // when it could be; where marks are kept, only a marked copy is.
-  if (!marks_kept && made_for_this_file(*beside)) return SavedCopyFound{SavedCopyFound::Kind::ours, beside_path};
-  return SavedCopyFound{SavedCopyFound::Kind::foreign, beside_path};
+  // when it could be.
+  if (!marks_kept && made_for_this_file(*beside.info)) return SavedCopyFound{SavedCopyFound::Kind::ours, beside.path};
+  return SavedCopyFound{SavedCopyFound::Kind::foreign, beside.path};
 }
 
 namespace {
@@ -210,13 +215,13 @@ void give_back(int fd, std::uint64_t old_size, std::uint64_t size_made) {
 }  // namespace
 
 std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, const std::string& name, bool in_place) {
-  struct stat info {
-  }, beside{};
-  if (::fstat(fd, &info) != 0) return IoError{errno};
-  std::string saved = name + std::string(kSavedCopySuffix);
-  std::optional<struct stat> found;
-  if (::fstatat(directory.fd(), saved.c_str(), &beside, AT_SYMLINK_NOFOLLOW) == 0) found = beside;
-  SavedCopyFound copy = find_saved_copy(fd, info, found, directory.path_of(saved));
+  SavedCopyFound copy = find_saved_copy(fd, in_place, [&directory, &name] {
+    std::string saved = name + std::string(kSavedCopySuffix);
+    BesideCopy beside{directory.path_of(saved), std::nullopt};
+    struct stat info {};
+    if (::fstatat(directory.fd(), saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) beside.info = info;
+    return beside;
+  });
   if (copy.kind == SavedCopyFound::Kind::ours) return IoError{0, IoError::Kind::saved_copy_exists, {}, {}, copy.path};
   if (copy.kind == SavedCopyFound::Kind::foreign && in_place)
     return IoError{0, IoError::Kind::foreign_saved_copy, {}, {}, copy.path};

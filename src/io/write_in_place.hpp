@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,14 +41,21 @@ struct SavedCopyFound {
   std::string path = {};
 };
 
-/// The saved copy of the open regular file `fd` (status `info`). It is drux's own
-/// only when it is a regular file with one link and the file's owner, and, where
-/// the file system keeps user attributes, the copy that the file's mark names (by
-/// path and identity), wherever that is: the one beside it (`beside`, the status of
-/// what stands at `{name}.drux-saved`, shown as `beside_path`), or one beside
-/// another name of the file. Anything else at `beside_path` is `foreign`.
-SavedCopyFound find_saved_copy(int fd, const struct stat& info, const std::optional<struct stat>& beside,
-                               const std::string& beside_path);
+/// What stands at `{name}.drux-saved` beside a file: its path as messages show it,
+/// and its status when something stands there.
+struct BesideCopy {
+  std::string path;
+  std::optional<struct stat> info;
+};
+
+/// The saved copy of the open regular file `fd`. It is drux's own only when it is
+/// a regular file with one link and the file's owner, and, where the file system
+/// keeps user attributes, the copy that the file's mark names (by path and
+/// identity), wherever that is: beside this name of the file (shown by the path
+/// that `look_beside` gives) or beside another. Where marks are kept, what stands
+/// beside the file is looked at (`look_beside`) only to show a copy found or, with
+/// `foreign_too`, to report anything else there as `foreign`.
+SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<BesideCopy()>& look_beside);
 
 /// Why the open file `fd`, named `name` in `directory`, may not be written because
 /// of its saved copy: drux's own stands (`saved_copy_exists`), or, for a write where
