@@ -1,12 +1,14 @@
 // Runs the built drux binary under faults injected at a chosen system call (by
-// strace), on a file system without fallocate (an ext2 image on a loop device),
-// in an append-only directory, at the length limit of a path, and against many
-// locks held at once. Each case checks that a file is left byte for byte as it was
-// until drux starts to write it, that a leftover says what it is, and that no run
-// stalls.
+// strace), on a file system without fallocate (an ext2 image on a loop device) and
+// one that keeps whole-second times (ext4 with 128-byte inodes), in an append-only
+// directory, at the length limit of a path, against many locks held at once, with
+// a directory on the path swapped meanwhile, and beside saved copies of a run that
+// was cut off, of a run in progress or of another user. Each case checks that a
+// file is left byte for byte as it was until drux starts to write it, that an edit
+// made meanwhile is kept, that a leftover says what it is, and that no run stalls.
 //
-// Cases that need root, a loop device or strace are skipped with the reason where
-// they are missing.
+// Cases that need root, a loop device, strace, git or user extended attributes are
+// skipped with the reason where they are missing.
 
 #include <dirent.h>
 #include <fcntl.h>

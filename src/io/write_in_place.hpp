@@ -3,8 +3,9 @@
 /// promise: until the file's first byte is written, every failure leaves it byte
 /// for byte as it was, with its old size and without room reserved past its end;
 /// from that byte until its new text is on disk, its whole old text stands beside
-/// it as `{file}.drux-saved`, so that a kill or a power loss never loses it. The
-/// ending signals are held meanwhile. Part of the file layer, not of its interface.
+/// it as `{file}.drux-saved`, named by a mark on the file itself, so that a kill or
+/// a power loss never loses it and every name of the file leads to it. The ending
+/// signals are held meanwhile. Part of the file layer, not of its interface.
 
 #include <sys/stat.h>
 
