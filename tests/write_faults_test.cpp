@@ -1,12 +1,14 @@
 // Runs the built drux binary under faults injected at a chosen system call (by
-// strace), on a file system without fallocate (an ext2 image on a loop device),
-// in an append-only directory, at the length limit of a path, and against many
-// locks held at once. Each case checks that a file is left byte for byte as it was
-// until drux starts to write it, that a leftover says what it is, and that no run
-// stalls.
+// strace), on a file system without fallocate (an ext2 image on a loop device) and
+// one that keeps whole-second times (ext4 with 128-byte inodes), in an append-only
+// directory, at the length limit of a path, against many locks held at once, with
+// a directory on the path swapped meanwhile, and beside saved copies of a run that
+// was cut off, of a run in progress or of another user. Each case checks that a
+// file is left byte for byte as it was until drux starts to write it, that an edit
+// made meanwhile is kept, that a leftover says what it is, and that no run stalls.
 //
-// Cases that need root, a loop device or strace are skipped with the reason where
-// they are missing.
+// Cases that need root, a loop device, strace, git or user extended attributes are
+// skipped with the reason where they are missing.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,9 +26,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,15 +56,92 @@ std::optional<std::string> strace_program() {
 /// run is checked for everything else still.
 const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
-/// A run of drux under strace with `injection` (strace's `-e inject=` value), or a
-/// plain run when `injection` is empty.
+/// A run of drux under strace with `injection` (strace's `-e inject=` value), its
+/// trace written to `log`. With `only`, the injection counts and hits only the calls
+/// on those paths (strace's `-P`, which also takes a descriptor opened from one).
 std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
-                                      const std::vector<std::string>& args, const fs::path& cwd) {
-  std::vector<std::string> all = {"-qq", "-f", "-o", "/dev/null", "-e", "inject=" + injection, "-E", kNoLeakCheck};
+                                      const std::vector<std::string>& args, const fs::path& cwd,
+                                      const fs::path& log = "/dev/null", const std::vector<fs::path>& only = {}) {
+  std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-e", "inject=" + injection, "-E", kNoLeakCheck};
+  for (const fs::path& path : only) {
+    all.push_back("-P");
+    all.push_back(path.string());
+  }
   all.push_back("--");
   all.push_back(DRUX_BINARY);
   all.insert(all.end(), args.begin(), args.end());
   return std::make_unique<DruxRun>(all, cwd, DruxRun::Options{.binary = strace});
+}
+
+/// The lines that strace writes for a plain run of drux (`args`, in `cwd`), tracing
+/// `calls` (strace's `-e trace=` value) on `paths` only (strace's `-P`, which also
+/// takes the calls on a descriptor opened from one of them). A fault case learns
+/// from it at which call of a kind its fault belongs, whatever else the run does.
+std::vector<std::string> trace_of(const std::string& strace, const std::string& calls,
+                                  const std::vector<fs::path>& paths, const std::vector<std::string>& args,
+                                  const fs::path& cwd) {
+  ScratchDir logs;
+  std::vector<std::string> all = {"-qq", "-o", (logs / "trace").string(), "-e", "trace=" + calls};
+  for (const fs::path& path : paths) {
+    all.push_back("-P");
+    all.push_back(path.string());
+  }
+  for (const std::string& arg : {std::string("-E"), kNoLeakCheck, std::string("--"), std::string(DRUX_BINARY)})
+    all.push_back(arg);
+  all.insert(all.end(), args.begin(), args.end());
+  DruxRun run(all, cwd, DruxRun::Options{.binary = strace});
+  run.wait();
+  std::vector<std::string> lines;
+  std::istringstream trace(read_file(logs / "trace"));
+  for (std::string line; std::getline(trace, line);) lines.push_back(line);
+  return lines;
+}
+
+/// How many of `lines` before the first that holds `until` start with `call` and
+/// "(": the number of the last such call before it, for strace's `when=`.
+int calls_before(const std::vector<std::string>& lines, const std::string& call, const std::string& until) {
+  int count = 0;
+  for (const std::string& line : lines) {
+    if (line.find(until) != std::string::npos) return count;
+    if (line.starts_with(call + "(")) ++count;
+  }
+  return -1;
+}
+
+/// The drux process that strace runs for `run`, once it has started (strace forks
+/// short-lived children of its own first); -1 when none does within the run
+/// timeout.
+pid_t traced_process(const DruxRun& run) {
+  auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  std::string children = "/proc/" + std::to_string(run.pid()) + "/task/" + std::to_string(run.pid()) + "/children";
+  const fs::path binary = fs::canonical(DRUX_BINARY);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream list(children);
+    for (pid_t pid; list >> pid;) {
+      std::error_code ignored;
+      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored) == binary) return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+/// True when the process that strace traces, logging to `log`, has stopped `stops`
+/// times by SIGSTOP.
+bool stopped(const fs::path& log, int stops) {
+  std::string text = read_file(log);
+  int count = 0;
+  for (std::size_t at = 0; (at = text.find("--- stopped by SIGSTOP ---", at)) != std::string::npos; ++at) ++count;
+  return count == stops;
+}
+
+/// True when files in `dir` can carry user extended attributes.
+bool user_attributes_kept(const fs::path& dir) {
+  fs::path probe = dir / "attribute-probe";
+  write_file(probe, "");
+  bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  fs::remove(probe);
+  return kept;
 }
 
 /// Free bytes of the file system that holds `dir`.
@@ -76,17 +158,23 @@ void fill_leaving(const fs::path& dir, std::uint64_t leave) {
   if (free > leave) write_file(dir / "filler", std::string(free - leave, 'x'));
 }
 
+/// Mounts a fresh file system of `kib` KiB made by `mkfs` (a command that takes the
+/// image last) on `dir`. Empty when it is mounted, else why it could not be.
+std::string mount_image(ScratchDir& dir, const ScratchDir& images, int kib, const std::string& mkfs) {
+  if (::geteuid() != 0) return "mounting a file system needs root";
+  fs::path image = images / "fs.img";
+  std::string make = "truncate -s " + std::to_string(kib) + "K '" + image.string() + "' && " + mkfs + " '" +
+                     image.string() + "' >/dev/null 2>&1 && mount -o loop '" + image.string() + "' '" +
+                     dir.path.string() + "' 2>/dev/null";
+  if (std::system(make.c_str()) != 0) return "cannot mount an image on a loop device here (" + mkfs + ", losetup)";
+  dir.mounted = true;
+  return "";
+}
+
 /// Mounts a fresh ext2 file system of `kib` KiB on `dir`: a file system without
 /// fallocate. Empty when it is mounted, else why it could not be.
 std::string mount_ext2(ScratchDir& dir, const ScratchDir& images, int kib) {
-  if (::geteuid() != 0) return "mounting a file system needs root";
-  fs::path image = images / "ext2.img";
-  std::string make = "truncate -s " + std::to_string(kib) + "K '" + image.string() +
-                     "' && mkfs.ext2 -q -b 1024 -m 0 '" + image.string() + "' >/dev/null 2>&1 && mount -o loop '" +
-                     image.string() + "' '" + dir.path.string() + "' 2>/dev/null";
-  if (std::system(make.c_str()) != 0) return "cannot mount an ext2 image on a loop device here (mkfs.ext2, losetup)";
-  dir.mounted = true;
-  return "";
+  return mount_image(dir, images, kib, "mkfs.ext2 -q -b 1024 -m 0");
 }
 
 /// A CMake file of `lines` commands inside an `if` block, and its formatted text,
@@ -195,6 +283,126 @@ TEST(GiveBack, AFailureBeforeTheFirstByteGivesBackTheRoom) {
   }
 }
 
+// The owner of a directory on the path can swap it for a link and back while drux
+// writes. Whatever the path names later, the file is written only in the directory
+// that the check of the links on the way found, or left alone. The run is stopped
+// right after its last look at the path, while the directory becomes a link to
+// another, and again right after it opened the directory, while the link goes
+// and the directory comes back.
+TEST(SwappedDirectory, TheWriteStaysInTheDirectoryThatWasChecked) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  const fs::path shared = dir / "s", secure = dir / "secure", x = shared / "x", file = x / "a.cmake";
+  const std::string old_text = "project(x)\nset(A  a b)\n";
+  auto lay_out = [&] {
+    fs::remove_all(shared);
+    fs::remove_all(secure);
+    fs::create_directories(x);
+    fs::create_directory(secure);
+    write_file(file, old_text);
+  };
+  const std::vector<std::string> args = {"format", "-i", file.string()};
+  const std::string calls = "newfstatat,openat";
+  lay_out();
+  std::vector<std::string> trace = trace_of(*strace, calls, {file, x}, args, dir.path);
+  const std::string directory_open = "openat(AT_FDCWD, \"" + x.string() + "\", O_RDONLY|O_CLOEXEC|O_DIRECTORY";
+  int last_look = calls_before(trace, "newfstatat", directory_open);
+  int opening = calls_before(trace, "openat", directory_open) + 1;
+  ASSERT_GT(last_look, 0) << "the directory is never opened by its path";
+
+  lay_out();
+  ScratchDir logs;
+  const fs::path log = logs / "trace";
+  std::vector<std::string> injected = {"-qq",
+                                       "-o",
+                                       log.string(),
+                                       "-P",
+                                       file.string(),
+                                       "-P",
+                                       x.string(),
+                                       "-e",
+                                       "trace=" + calls,
+                                       "-e",
+                                       "inject=newfstatat:signal=SIGSTOP:when=" + std::to_string(last_look),
+                                       "-e",
+                                       "inject=openat:signal=SIGSTOP:when=" + std::to_string(opening),
+                                       "-E",
+                                       kNoLeakCheck,
+                                       "--",
+                                       DRUX_BINARY};
+  injected.insert(injected.end(), args.begin(), args.end());
+  DruxRun run(injected, dir.path, DruxRun::Options{.binary = *strace});
+  pid_t drux = traced_process(run);
+  ASSERT_GT(drux, 0);
+  ASSERT_TRUE(wait_until(run, [&] { return stopped(log, 1); })) << "the run never stopped after its last look";
+  fs::rename(x, shared / "x.real");
+  fs::create_directory_symlink(secure, x);
+  ::kill(drux, SIGCONT);
+  ASSERT_TRUE(wait_until(run, [&] { return stopped(log, 2); }))
+      << "the run never stopped after it opened the directory";
+  fs::remove(x);
+  fs::rename(shared / "x.real", x);
+  ::kill(drux, SIGCONT);
+  Finished result = run.wait();
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, file.string() + ": changed while being formatted\n");
+  EXPECT_EQ(read_file(file), old_text);
+  EXPECT_EQ(temporary_files(x), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_empty(secure)) << "a file was written in the other directory";
+}
+
+// Where a file system keeps times in whole seconds (ext4 with 128-byte inodes,
+// ext3, FAT, HFS+, some NFS servers), an edit of the same size within the second
+// of the last write leaves size and times as they were. The last look before the
+// write compares the bytes too, whether a new file replaces the file or it is
+// written where it stands. The edit comes while the first flush (the new file's,
+// or the saved copy's) is made slow, in the second the file was written.
+TEST(WholeSecondTimes, AnEditOfTheSameSizeWithinTheSecondIsKept) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir images;
+  ScratchDir dir;
+  if (std::string why = mount_image(dir, images, 65536, "mkfs.ext4 -q -F -I 128"); !why.empty()) GTEST_SKIP() << why;
+  const std::string old_text = "set(MARK     old)\nset(B     b)\n", edit = "set(MARK     NEW)";
+  const std::string edited = edit + old_text.substr(edit.size());
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "written where it stands" : "replaced by a new file");
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, 10) << "the edit never landed in the second of the file's last write";
+      fs::remove(dir / "a.cmake");
+      fs::remove(dir / "b.cmake");
+      // Just after a second begins, so that the edit lands in the same second.
+      auto now = std::chrono::system_clock::now().time_since_epoch();
+      // (The file system's clock may lag the system's by a tick.)
+      std::this_thread::sleep_for(std::chrono::seconds(1) - now % std::chrono::seconds(1) +
+                                  std::chrono::milliseconds(20));
+      write_file(dir / "a.cmake", old_text);
+      if (linked) {
+        ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+      }
+      struct stat written = status_of(dir / "a.cmake");
+      auto run = run_injected(*strace, "fsync:delay_enter=500000:when=1", {"format", "-i", "a.cmake"}, dir.path);
+      ASSERT_TRUE(wait_until(*run, [&] { return !temporary_files(dir.path).empty(); }))
+          << "the run ended before it made its first file";
+      int fd = ::open((dir / "a.cmake").c_str(), O_WRONLY);
+      ASSERT_EQ(::pwrite(fd, edit.data(), edit.size(), 0), static_cast<ssize_t>(edit.size()));
+      ::close(fd);
+      struct stat after = status_of(dir / "a.cmake");
+      Finished result = run->wait();
+      if (after.st_mtim.tv_sec != written.st_mtim.tv_sec || after.st_ctim.tv_sec != written.st_ctim.tv_sec) continue;
+
+      EXPECT_EQ(after.st_mtim.tv_nsec, 0) << "the file system keeps more than whole seconds";
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "a.cmake: changed while being formatted\n");
+      EXPECT_EQ(read_file(dir / "a.cmake"), edited);
+      EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+      break;
+    }
+  }
+}
+
 // An edit made while the old text is being saved (its flush made slow) is found
 // before anything is reserved or written: the file keeps the edit and its size.
 // An append, and a touch that changes only the times.
@@ -227,6 +435,34 @@ TEST(ChangedWhileSaving, TheFileKeepsTheChangeAndItsSize) {
         << "a.cmake holds " << fs::file_size(dir / "a.cmake") << " bytes";
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
   }
+}
+
+// A file written where it stands is looked at once more after the room for the
+// new text is reserved, and that last look is the whole check: an edit of the
+// same size made by then is kept. The run is stopped as the reservation returns.
+TEST(ChangedWhileReserving, AnEditOfTheSameSizeIsKept) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  ScratchDir logs;
+  write_file(dir / "g.cmake", "if(A)\nset(MARK old)\nendif()\n");
+  ASSERT_EQ(::link((dir / "g.cmake").c_str(), (dir / "g2.cmake").c_str()), 0);
+  const std::string edited = "if(A)\nset(MARK NEW)\nendif()\n";
+
+  auto run =
+      run_injected(*strace, "fallocate:signal=SIGSTOP:when=1", {"format", "-i", "g.cmake"}, dir.path, logs / "trace");
+  pid_t drux = traced_process(*run);
+  ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 1); })) << "the run never reserved room";
+  int fd = ::open((dir / "g.cmake").c_str(), O_WRONLY);
+  ASSERT_EQ(::pwrite(fd, edited.data(), edited.size(), 0), static_cast<ssize_t>(edited.size()));
+  ::close(fd);
+  ::kill(drux, SIGCONT);
+  Finished result = run->wait();
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "g.cmake: changed while being formatted\n");
+  EXPECT_EQ(read_file(dir / "g.cmake"), edited);
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
 }
 
 // A kill at any moment before the file's first byte changes leaves the file as it
@@ -288,6 +524,124 @@ TEST(SavedCopy, IsWholeOrAbsentAndHoldsLaterWritesBack) {
     EXPECT_TRUE(read_file(dir / "a.cmake") == text.new_text);
     EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
   }
+}
+
+// A hard-linked file torn by a kill is marked with where its saved copy stands, so
+// the copy is found from the file's other names too: a write through another name
+// refuses, a read through it warns, both naming the copy. Once the copy is deleted
+// (the file restored), the mark left behind counts for nothing, and the next write
+// removes it.
+TEST(SavedCopy, IsFoundFromEveryNameOfTheFile) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+  fs::create_directory(dir / "d1");
+  fs::create_directory(dir / "d2");
+  const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
+  write_file(dir / "d1/a.cmake", old_text);
+  ASSERT_EQ(::link((dir / "d1/a.cmake").c_str(), (dir / "d2/b.cmake").c_str()), 0);
+
+  // The new text is shorter: the cut to its size comes after its bytes.
+  auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "d1/a.cmake"}, dir.path);
+  killed->wait();
+  ASSERT_EQ(read_file(dir / "d1/a.cmake.drux-saved"), old_text);
+  const std::string torn = read_file(dir / "d2/b.cmake");
+  ASSERT_NE(torn, old_text);
+  const std::string saved_message = (fs::canonical(dir / "d1") / "a.cmake.drux-saved").string() +
+                                    " holds its old text from a run that was cut off; restore or delete it\n";
+
+  DruxRun write({"format", "-i", "d2/b.cmake"}, dir.path);
+  Finished written = write.wait();
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(written.err, "Failed to write d2/b.cmake: " + saved_message);
+  EXPECT_EQ(read_file(dir / "d2/b.cmake"), torn);
+  DruxRun print({"format", "d2/b.cmake"}, dir.path);
+  Finished printed = print.wait();
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.err, "warning: d2/b.cmake: " + saved_message);
+
+  // Restored as the README says (written over where it stands, so its links stay),
+  // the copy deleted, then written.
+  write_file(dir / "d2/b.cmake", read_file(dir / "d1/a.cmake.drux-saved"));
+  fs::remove(dir / "d1/a.cmake.drux-saved");
+  DruxRun again({"format", "-i", "d2/b.cmake"}, dir.path);
+  Finished rewritten = again.wait();
+  EXPECT_EQ(rewritten.status, 0) << rewritten.err;
+  EXPECT_EQ(read_file(dir / "d1/a.cmake"), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
+  EXPECT_LT(::getxattr((dir / "d1/a.cmake").c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
+  EXPECT_EQ(temporary_files(dir / "d1"), std::vector<std::string>{});
+  EXPECT_EQ(temporary_files(dir / "d2"), std::vector<std::string>{});
+}
+
+// A `{name}.drux-saved` that drux did not make for the file (anyone may put one
+// beside a file in a shared directory) is never called its old text: a read says
+// nothing, a replacement by a new file goes ahead and leaves it, and a write where
+// the file stands, which needs that name, is refused with a word on it.
+TEST(SavedCopy, OneThatDruxDidNotMakeIsNotTakenForItsOwn) {
+  ScratchDir dir;
+  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "written where it stands" : "replaced by a new file");
+    fs::remove_all(dir / "sub");
+    fs::create_directory(dir / "sub");
+    write_file(dir / "sub/mine.cmake", "set(A   b)\n");
+    if (linked) {
+      ASSERT_EQ(::link((dir / "sub/mine.cmake").c_str(), (dir / "sub/twin.cmake").c_str()), 0);
+    }
+    write_file(dir / "sub/mine.cmake.drux-saved", "planted\n");
+
+    DruxRun print({"format", "sub/mine.cmake"}, dir.path);
+    Finished printed = print.wait();
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "");
+    DruxRun write({"format", "-i", "sub/mine.cmake"}, dir.path);
+    Finished written = write.wait();
+    if (linked) {
+      EXPECT_EQ(written.status, 1);
+      EXPECT_EQ(written.err,
+                "sub/mine.cmake: sub/mine.cmake.drux-saved exists and was not made by drux; move it away\n");
+      EXPECT_EQ(read_file(dir / "sub/mine.cmake"), "set(A   b)\n");
+    } else {
+      EXPECT_EQ(written.status, 0) << written.err;
+      EXPECT_EQ(written.err, "");
+      EXPECT_EQ(read_file(dir / "sub/mine.cmake"), "set(A b)\n");
+    }
+    EXPECT_EQ(read_file(dir / "sub/mine.cmake.drux-saved"), "planted\n");
+    EXPECT_EQ(temporary_files(dir / "sub"), std::vector<std::string>{"mine.cmake.drux-saved"});
+  }
+}
+
+// While one run writes a file where it stands (its first write made slow), its
+// saved copy stands beside the file, and that copy is no leftover of a run that
+// was cut off. Another run looks for a saved copy only under the file's lock: a
+// write reports the file as locked, and a read says it was read while another
+// process held the lock.
+TEST(SavedCopy, ARunInProgressIsNotReportedAsCutOff) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  const GrowingText text = growing_text(1000);
+  write_file(dir / "a.cmake", text.old_text);
+  ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+
+  // Longer than another run waits for a lock in all.
+  auto writing = run_injected(*strace, "pwrite64:delay_enter=6000000:when=1", {"format", "-i", "a.cmake"}, dir.path);
+  ASSERT_TRUE(wait_until(*writing, [&] { return fs::exists(dir / "a.cmake.drux-saved"); }))
+      << "the run ended before it saved the old text";
+  DruxRun write({"format", "-i", "a.cmake"}, dir.path);
+  DruxRun read({"format", "a.cmake"}, dir.path);
+  Finished written = write.wait();
+  Finished printed = read.wait();
+  Finished first = writing->wait();
+
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(written.err, "a.cmake: locked by another process\n");
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err, "a.cmake: read while another process held a lock on it; the text may be incomplete\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(read_file(dir / "a.cmake") == text.new_text);
+  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
 }
 
 // A file whose name leaves no room for the suffix of its saved copy cannot be
@@ -455,6 +809,74 @@ TEST(ScanWrite, ADruxrcCreatedMeanwhileIsNotReplaced) {
   EXPECT_EQ(result.err, "Failed to write .druxrc: changed since it was read\n");
   EXPECT_EQ(read_file(dir / ".druxrc"), "line_width = 80\n");
   EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+}
+
+// A flush of a directory that fails fails its file. Before the first byte of a
+// write where the file stands (the flush of the saved copy's name), the file is
+// left as it was; after a rename, the file is replaced and the message says the
+// change may not be on disk. A file system that cannot flush directories at all
+// (EINVAL) is no failure.
+TEST(DirectoryFlush, AFailedFlushFailsTheFile) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  const std::string old_text = "set(A     a)\n", new_text = "set(A a)\n";
+  struct Case {
+    const char* name;
+    bool linked;
+    const char* error;
+    int status;
+    const char* message;
+    bool written;
+  };
+  const Case cases[] = {
+      {"written where it stands", true, "EIO", 1, "Failed to write h.cmake: Input/output error (os error 5)\n", false},
+      {"replaced by a new file", false, "EIO", 1,
+       "Failed to write h.cmake: the file was replaced, but the change may not be on disk: Input/output error (os "
+       "error 5)\n",
+       true},
+      {"no flush of directories here", true, "EINVAL", 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir / "h.cmake", old_text);
+    if (c.linked) {
+      ASSERT_EQ(::link((dir / "h.cmake").c_str(), (dir / "h2.cmake").c_str()), 0);
+    }
+    // The first flush of the directory: of the saved copy's name, or of the rename.
+    auto run = run_injected(*strace, std::string("fsync:error=") + c.error + ":when=1", {"format", "-i", "h.cmake"},
+                            dir.path, "/dev/null", {dir.path});
+    Finished result = run->wait();
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(read_file(dir / "h.cmake"), c.written ? new_text : old_text);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A repository can hold a link to a device, and a working tree a FIFO where git
+// tracks a file. `--discover git` reads only regular files, without waiting on a
+// FIFO's writer or reading a device, and says what it passed over.
+TEST(DiscoverGit, OnlyRegularFilesAreRead) {
+  if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no git here";
+  ScratchDir dir;
+  write_file(dir / "CMakeLists.txt", "set(A   b)\n");
+  write_file(dir / "f.cmake", "set(F f)\n");
+  fs::create_symlink("/dev/zero", dir / "zero.cmake");
+  std::string make = "cd '" + dir.path.string() +
+                     "' && git init -q && git add -A && git -c user.name=t -c user.email=t@t commit -qm t && "
+                     "rm f.cmake && mkfifo f.cmake";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+
+  DruxRun run({"format", "--discover", "git", "CMakeLists.txt"}, dir.path);
+  Finished result = wait_at_most(run, kBoundedRunTimeout);
+  EXPECT_FALSE(result.timed_out) << "the run waited on the FIFO or read the device";
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "set(A b)\n");
+  EXPECT_EQ(result.err,
+            "warning: --discover=git: skipping f.cmake: it is a FIFO, not a regular file\n"
+            "warning: --discover=git: skipping zero.cmake: it is a character device, not a regular file\n");
 }
 
 // Only drux's own files are flushed: a run never flushes the whole file system,

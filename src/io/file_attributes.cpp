@@ -10,11 +10,14 @@
 #include <cerrno>
 #include <utility>
 
+#include "io/write_in_place.hpp"
+
 namespace drux {
 namespace {
 
-/// The names of the extended attributes of `fd`; nothing when they cannot be
-/// listed. A file system without extended attributes lists none.
+/// The names of the extended attributes of `fd`, but for the mark of a write in
+/// place; nothing when they cannot be listed. A file system without extended
+/// attributes lists none.
 std::optional<std::vector<std::string>> attribute_names(int fd) {
   // The list may grow between asking for its size and reading it.
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -33,7 +36,8 @@ std::optional<std::vector<std::string>> attribute_names(int fd) {
     for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
       std::size_t end = list.find('\0', at);
       if (end == std::string::npos) end = static_cast<std::size_t>(n);
-      names.push_back(list.substr(at, end - at));
+      // The mark of a write in place belongs to the file, not to its text.
+      if (std::string name = list.substr(at, end - at); name != kSavedCopyMark) names.push_back(std::move(name));
       at = end + 1;
     }
     return names;

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "io/posix_file.hpp"
+#include "io/write_in_place.hpp"
+#include "io/write_target.hpp"
 #include "syntax/utf8.hpp"
 
 namespace drux {
@@ -47,6 +49,19 @@ std::optional<IoError> read_all(int fd, const struct stat& info, std::uint64_t m
   }
 }
 
+/// The path of the saved copy of the open regular file `fd`, read by `path`, when
+/// drux's own stands; else empty.
+std::string saved_copy_of(int fd, const std::string& path) {
+  SavedCopyFound copy = find_saved_copy(fd, false, [&path] {
+    auto target = follow_links(path);
+    BesideCopy beside{(target ? target->path : path) + std::string(kSavedCopySuffix), std::nullopt};
+    struct stat info {};
+    if (::lstat(beside.path.c_str(), &info) == 0) beside.info = info;
+    return beside;
+  });
+  return copy.kind == SavedCopyFound::Kind::ours ? copy.path : std::string();
+}
+
 /// Reads the file at `path`. A configuration file (`regular_only`) must be a
 /// regular file; a regular file is read under a shared lock when one can be had
 /// within `lock_patience`.
@@ -59,7 +74,11 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
   if (regular_only && S_ISDIR(info.st_mode)) return Unexpected(IoError{EISDIR});
-  if (regular_only && !S_ISREG(info.st_mode)) return Unexpected(IoError{0, IoError::Kind::not_regular_file});
+  if (regular_only && !S_ISREG(info.st_mode)) {
+    IoError not_regular{0, IoError::Kind::not_regular_file};
+    not_regular.file_type = info.st_mode & S_IFMT;
+    return Unexpected(std::move(not_regular));
+  }
   bool settled = true;
   if (S_ISREG(info.st_mode)) {
     // A rewrite in place holds an exclusive lock; the text is read before or after
@@ -73,6 +92,8 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   }
   FileSnapshot snapshot{{}, posix::identity_of(info)};
   snapshot.identity.settled = settled;
+  // Only under the lock: a run that writes the file where it stands holds it.
+  if (settled && S_ISREG(info.st_mode)) snapshot.saved_copy = saved_copy_of(fd.get(), path);
   if (auto error = read_all(fd.get(), info, max_size, snapshot.text)) return Unexpected(std::move(*error));
   return snapshot;
 }
@@ -107,6 +128,9 @@ std::string describe(const IoError& error) {
              "directory's owner owns it";
     case IoError::Kind::saved_copy_exists:
       return error.saved + " holds its old text from a run that was cut off; restore or delete it";
+    case IoError::Kind::foreign_saved_copy: return error.saved + " exists and was not made by drux; move it away";
+    case IoError::Kind::not_flushed:
+      return "the file was replaced, but the change may not be on disk: " + describe_system_error(error.error_number);
   }
   std::string text = describe_system_error(error.error_number);
   if (!error.saved.empty()) text += "; its old text is kept in " + error.saved;
@@ -128,6 +152,10 @@ Result<std::string, IoError> read_text_file(const std::string& path, std::uint64
   auto read = read_snapshot(path, max_size, false, kReadLockPatience);
   if (!read) return Unexpected(std::move(read).error());
   return std::move(read->text);
+}
+
+Result<FileSnapshot, IoError> read_regular_file(const std::string& path) {
+  return read_snapshot(path, kMaxTextFileSize, true, kReadLockPatience);
 }
 
 Result<FileSnapshot, IoError> read_config_file(const std::string& path) {

@@ -47,9 +47,16 @@ struct IoError {
     /// `saved` holds the old text of a write where the file stands that a kill or
     /// a power loss cut off; the file is not written until that is dealt with.
     saved_copy_exists,
+    /// `saved` stands where the file's saved copy would go, and drux did not make
+    /// it for this file; the file cannot be written where it stands.
+    foreign_saved_copy,
+    /// The file was replaced, but its directory could not be flushed
+    /// (`error_number` says why): after a power loss it may be the old file again.
+    not_flushed,
   };
 
-  /// The errno of the failed system call (kinds `system` and `directory`), else 0.
+  /// The errno of the failed system call (kinds `system`, `directory` and
+  /// `not_flushed`), else 0.
   int error_number = 0;
   Kind kind = Kind::system;
   /// The directory that could not take a new file (kind `directory`).
@@ -57,9 +64,13 @@ struct IoError {
   /// The symbolic link that was not followed (kind `unsafe_link`).
   std::string link = {};
   /// The saved old text of the file (`{file}.drux-saved`): the one found (kind
-  /// `saved_copy_exists`), or the one kept because the write failed after the file's
-  /// first byte changed (any other kind).
+  /// `saved_copy_exists`), the file in its way (kind `foreign_saved_copy`), or the
+  /// one kept because the write failed after the file's first byte changed (any
+  /// other kind).
   std::string saved = {};
+  /// The type bits (`S_IFMT`) of what stands at the path (kind `not_regular_file`,
+  /// when it was looked at).
+  std::uint32_t file_type = 0;
 
   friend bool operator==(const IoError&, const IoError&) = default;
 };
@@ -72,8 +83,10 @@ std::string describe_system_error(int error_number);
 /// was read", "cannot create a file in DIR: " (DIR "the current directory" for
 /// ".") and the system error, "locked by another process", or "symbolic link LINK
 /// not followed: it is in a sticky world-writable directory, and neither the user
-/// running drux nor the directory's owner owns it", or "SAVED holds its old text
-/// from a run that was cut off; restore or delete it". A kept saved copy adds
+/// running drux nor the directory's owner owns it", "SAVED holds its old text
+/// from a run that was cut off; restore or delete it", or "SAVED exists and was not
+/// made by drux; move it away", or "the file was replaced, but the change may not
+/// be on disk: " and the system error. A kept saved copy adds
 /// "; its old text is kept in SAVED".
 std::string describe(const IoError& error);
 
@@ -107,6 +120,10 @@ struct FileIdentity {
 struct FileSnapshot {
   std::string text;
   FileIdentity identity;
+  /// The path of the saved old text of a write where the file stands that a kill
+  /// or a power loss cut off, found from whichever name the file was read by, when
+  /// one stands; else empty. Looked for only under the file's lock.
+  std::string saved_copy = {};
 };
 
 /// The largest file `read_text_file` accepts: the syntax tree stores byte offsets
@@ -129,17 +146,13 @@ inline constexpr std::chrono::milliseconds kLockWaitBudget{3000};
 /// is written where it stands.
 inline constexpr std::string_view kSavedCopySuffix = ".drux-saved";
 
-/// The saved old text `{file}.drux-saved` beside the file that `path` names (links
-/// followed), when one stands there: a write where the file stands was cut off by a
-/// kill or a power loss, and the file may be torn. Its path, else nothing.
-std::optional<std::string> saved_copy_beside(const std::string& path);
-
 /// Reads the whole file at `path` (relative to the current directory) as UTF-8
 /// text, with the identity of what was read. A regular file is read under a shared
 /// lock, so that it is not seen halfway through a rewrite by `rewrite_file`; when
 /// another process holds a lock for longer than `kReadLockPatience` (or than the
 /// run has left of `kLockWaitBudget`), the file is read without one, and its
-/// identity is not `settled`. Anything else (a pipe, a
+/// identity is not `settled`; under the lock, the file's saved copy is looked for
+/// (`FileSnapshot::saved_copy`). Anything else (a pipe, a
 /// FIFO, a device) is read as it comes, once. Bytes that are not UTF-8 end the
 /// read where they are found.
 Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size = kMaxTextFileSize);
@@ -148,6 +161,12 @@ Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::u
 Result<std::string, IoError> read_text_file(const std::string& path);
 /// The same with a lower size limit, so the limit can be tested on small files.
 Result<std::string, IoError> read_text_file(const std::string& path, std::uint64_t max_size);
+
+/// Reads the file at `path` as `read_file_snapshot` does, but only a regular file
+/// (links followed): anything else fails at once, without waiting for a FIFO's
+/// writer or reading a device, with `not_regular_file` (its `file_type` set), or
+/// EISDIR for a directory.
+Result<FileSnapshot, IoError> read_regular_file(const std::string& path);
 
 /// Reads a configuration file: only a regular file (links followed) of at most
 /// `kMaxConfigFileSize` bytes. Anything else fails at once, without waiting for a
@@ -172,7 +191,8 @@ struct RewriteOutcome {
   std::vector<LeftBehind> left_behind;
 };
 
-/// Replaces the file at `path`, read earlier as `read_as`, by `text`. When `path`
+/// Replaces the file at `path`, read earlier as `read_as` with the text `read_text`,
+/// by `text`. When `path`
 /// is a symbolic link, the file it points to is replaced and the link stays; where
 /// no file stood (`read_as.exists` false), one is created with 0666 less the umask.
 ///
@@ -182,13 +202,14 @@ struct RewriteOutcome {
 /// owner; otherwise nothing is written and the result is `unsafe_link`.
 ///
 /// The file must still be the one that was read (same inode, size and times, read
-/// `settled`, and still a file where none stood), checked under an exclusive lock
-/// right before it is replaced; otherwise it is left alone and the result is
-/// `changed`. When another process holds a lock on it and the run has no time left
-/// of `kLockWaitBudget` to wait, it is left alone and the result is `locked`. A
-/// file that its user may not write fails with that error, as writing into it
-/// would; a file that is not regular fails with `not_regular_file`; a file beside
-/// which `{file}.drux-saved` stands fails with `saved_copy_exists`.
+/// `settled`, still holding the bytes of `read_text`, and still a file where none
+/// stood), checked under an exclusive lock right before it is replaced; otherwise
+/// it is left alone and the result is `changed`. The bytes are read back through
+/// the descriptor that is replaced or written: on a file system that keeps times
+/// in whole seconds, an edit of the same size within the second shows only there. When another process holds a lock on
+/// it and the run has no time left of `kLockWaitBudget` to wait, it is left alone and the result is `locked`. A file
+/// that its user may not write fails with that error, as writing into it would; a file that is not regular fails with
+/// `not_regular_file`; a file beside which `{file}.drux-saved` stands fails with `saved_copy_exists`.
 ///
 /// The new text goes to a temporary file `.drux-XXXXXX` in the same directory,
 /// flushed to disk and then renamed over the old file, so any failure leaves the
@@ -199,20 +220,24 @@ struct RewriteOutcome {
 /// several hard links, an owner or attribute that its user may not set, a directory
 /// whose sticky bit forbids the rename, a file mounted over another), the file is
 /// written where it stands instead, with the ending signals held until it is done:
-///  1. its whole old text is written to a temporary file, flushed, and only then
-///     renamed to `{file}.drux-saved` beside it (a directory that cannot take that
-///     name fails with `directory`);
+///  1. its whole old text is written to a temporary file, flushed, the file is
+///     marked with the copy's path and identity (the user attribute
+///     `user.drux.saved`, where the file system keeps such attributes), and only
+///     then is the copy renamed to `{file}.drux-saved` beside it (a directory that
+///     cannot take that name fails with `directory`);
 ///  2. the room for the new text is reserved;
-///  3. the file is checked once more, and only then is its first byte written.
+///  3. the file is checked once more (identity, times and bytes, as they were
+///     after the reservation), and only then is its first byte written.
 /// Until step 3 writes, every failure leaves the file byte for byte as it was, with
-/// its old size and without the room reserved. The saved copy is removed once the
-/// new text is on disk; a failure after the first byte changed keeps it and names
+/// its old size and without the room reserved. The saved copy, then the mark, are
+/// removed once the new text is on disk; a failure after the first byte changed keeps it and names
 /// it in `saved`, and a kill or a power loss leaves it there. Set-id bits and file
 /// capabilities that the write cleared are set again where its user may set them.
 ///
 /// Returns the identity of the file as written, or why it was not, with every
 /// temporary file that could not be removed.
-RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view text);
+RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as, std::string_view read_text,
+                            std::string_view text);
 
 /// The most files that a `RewriteBatch` keeps pending at once; fewer when the
 /// process may not open three descriptors for each.
@@ -237,9 +262,10 @@ class RewriteBatch {
   /// stay as they were.
   ~RewriteBatch();
 
-  /// Starts replacing the file at `path`, read as `read_as`, by `text`. Its result
-  /// comes with the next `commit`, in the order the files were added.
-  void add(const std::string& path, const FileIdentity& read_as, std::string_view text);
+  /// Starts replacing the file at `path`, read as `read_as` with the text
+  /// `read_text`, by `text`. Its result comes with the next `commit`, in the order
+  /// the files were added.
+  void add(const std::string& path, const FileIdentity& read_as, std::string_view read_text, std::string_view text);
   /// True when no file may be added before the next `commit`.
   bool full() const;
   /// Finishes every file added since the last commit; returns the result of each,

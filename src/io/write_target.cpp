@@ -50,16 +50,32 @@ void push_names(std::string_view path, std::vector<std::string>& names) {
   }
 }
 
-/// Walks `path` name by name as the kernel resolves it; nothing when every symbolic
-/// link on the way may be followed, else `unsafe_link` (naming the link as reached
-/// from `path`) for the first that `may_follow` refuses: one that `path` ends in,
-/// one of a directory on the way, or one that another link leads to. Stops where
-/// the path leads to nothing that can be looked at: no link lies beyond, or the
-/// write fails there.
-std::optional<IoError> check_links_on_the_way(const std::string& path) {
+/// The device and inode of a directory.
+struct DirectoryIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+/// Walks `path` name by name as the kernel resolves it; the identity of the
+/// directory that holds its last name when every symbolic link on the way may be
+/// followed, else `unsafe_link` (naming the link as reached from `path`) for the
+/// first that `may_follow` refuses: one that `path` ends in, one of a directory on
+/// the way, or one that another link leads to. Stops where the path leads to
+/// nothing that can be looked at: no link lies beyond, or the write fails there.
+Result<DirectoryIdentity, IoError> check_links_on_the_way(const std::string& path) {
   // Grows only by names that are no link, so it never holds one: ".." in it is
-  // the parent it names.
+  // the parent it names. `seen` holds the identity of each of its names.
   std::string reached = path.starts_with('/') ? "/" : "";
+  DirectoryIdentity top;
+  auto look_at_top = [&top](const char* where) {
+    struct stat info {};
+    if (::stat(where, &info) != 0) return false;
+    top = DirectoryIdentity{info.st_dev, info.st_ino};
+    return true;
+  };
+  if (!look_at_top(reached.empty() ? "." : "/")) return Unexpected(IoError{errno});
+  std::vector<DirectoryIdentity> seen;
+  DirectoryIdentity holder = top;
   std::vector<std::string> names;
   push_names(path, names);
   for (int links = 0; !names.empty();) {
@@ -71,28 +87,35 @@ std::optional<IoError> check_links_on_the_way(const std::string& path) {
         slash == std::string::npos ? std::string_view(reached) : std::string_view(reached).substr(slash + 1);
     if (name == ".." && !last.empty() && last != "..") {
       reached.resize(slash == std::string::npos ? 0 : std::max<std::size_t>(slash, 1));
+      seen.pop_back();
       continue;
     }
     std::string next = reached;
     if (!next.empty() && !next.ends_with('/')) next += '/';
     next += name;
+    holder = seen.empty() ? top : seen.back();
     struct stat info {};
-    if (::lstat(next.c_str(), &info) != 0) return std::nullopt;
+    if (::lstat(next.c_str(), &info) != 0) return holder;
     if (!S_ISLNK(info.st_mode)) {
       reached = std::move(next);
+      seen.push_back(DirectoryIdentity{info.st_dev, info.st_ino});
       continue;
     }
-    if (++links > 40) return IoError{ELOOP};
+    if (++links > 40) return Unexpected(IoError{ELOOP});
     auto allowed = may_follow(info, reached.empty() ? "." : reached);
-    if (!allowed) return allowed.error();
-    if (!*allowed) return IoError{0, IoError::Kind::unsafe_link, {}, next};
+    if (!allowed) return Unexpected(allowed.error());
+    if (!*allowed) return Unexpected(IoError{0, IoError::Kind::unsafe_link, {}, next});
     std::optional<std::string> link = read_link(next);
-    if (!link) return std::nullopt;
+    if (!link) return holder;
     // assign(1, '/') rather than = "/": GCC 12 warns of an overlapping copy in the latter.
-    if (link->starts_with('/')) reached.assign(1, '/');
+    if (link->starts_with('/')) {
+      reached.assign(1, '/');
+      seen.clear();
+      if (!look_at_top("/")) return Unexpected(IoError{errno});
+    }
     push_names(*link, names);
   }
-  return std::nullopt;
+  return holder;
 }
 
 }  // namespace
@@ -120,8 +143,13 @@ Result<WriteTarget, IoError> follow_links(const std::string& path) {
 }
 
 Result<WriteTarget, IoError> resolve_write_target(const std::string& path) {
-  if (auto refused = check_links_on_the_way(path)) return Unexpected(std::move(*refused));
-  return follow_links(path);
+  auto holder = check_links_on_the_way(path);
+  if (!holder) return Unexpected(std::move(holder).error());
+  auto target = follow_links(path);
+  if (!target) return target;
+  target->directory_device = holder->device;
+  target->directory_inode = holder->inode;
+  return target;
 }
 
 std::string directory_of(const std::string& path) {

@@ -17,6 +17,11 @@ struct WriteTarget {
   std::string path;
   bool exists = false;
   struct stat info {};
+  /// The device and inode of the directory that holds the file, as the check of
+  /// the links on the way found it (`resolve_write_target` only): a directory
+  /// opened later by its path must be this one, or the path changed meanwhile.
+  dev_t directory_device = 0;
+  ino_t directory_inode = 0;
 };
 
 /// Follows `path` link by link to the file that it finally names; `path` itself
@@ -28,7 +33,8 @@ Result<WriteTarget, IoError> follow_links(const std::string& path);
 /// a symbolic link in a world-writable directory with the sticky bit that neither
 /// the user running drux nor the directory's owner owns fails with `unsafe_link`,
 /// whether `path` ends in it, a directory on the way is one, or another link leads
-/// to it.
+/// to it. Also gives the identity of the directory that the walk found holding the
+/// file.
 Result<WriteTarget, IoError> resolve_write_target(const std::string& path);
 
 /// The text of the symbolic link at `path`; nothing, with errno set, when it

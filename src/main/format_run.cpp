@@ -111,16 +111,16 @@ class InPlaceWrites {
   InPlaceWrites(const InPlaceWrites&) = delete;
   InPlaceWrites& operator=(const InPlaceWrites&) = delete;
 
-  /// Adds FILE `path`, read by the scan phase as `read_as`, formatted from `from`
-  /// to `formatted`, with its `--no-scan` report. False when the messages printed
+  /// Adds FILE `path`, read by the scan phase as `read_as`, formatted from the text
+  /// `text` of the file `from` to `formatted`, with its `--no-scan` report. False when the messages printed
   /// meanwhile (of this FILE or of the FILEs committed) reported a failure.
-  bool add(const std::string& path, const FileIdentity& read_as, const FileIdentity& from, std::string formatted,
-           bool changed, std::string warnings, std::string report) {
+  bool add(const std::string& path, const FileIdentity& read_as, const FileIdentity& from, std::string_view text,
+           std::string formatted, bool changed, std::string warnings, std::string report) {
     // With nothing waiting before it, a FILE that needs no write reports at once.
     if (!changed && files_.empty()) return report_file(path, warnings, report, nullptr);
     File file{path, read_as, std::move(warnings), std::move(report), changed, std::nullopt};
     if (changed) {
-      batch_.add(path, from, formatted);
+      batch_.add(path, from, text, formatted);
       // A later FILE of the same file is formatted from what this one wrote.
       if (rewritten_files_.named_again(read_as)) file.text = std::move(formatted);
     }
@@ -211,7 +211,7 @@ int run_format(const FormatArgs& args) {
   // Each FILE is read once: the text that is scanned is the text that is formatted.
   std::vector<FileSnapshot> snapshots;
   // An unreadable file stops the run before anything is formatted.
-  if (!scan_files(paths, results, paths.size() - args.files.size(), snapshots)) return 1;
+  if (!scan_files(paths, results, args.scan_only.size(), paths.size() - args.files.size(), snapshots)) return 1;
 
   if (args.files.empty()) return 0;
 
@@ -251,13 +251,11 @@ int run_format(const FormatArgs& args) {
     if (!writes) {
       // Another process may have been writing the file while it was read.
       if (!snapshot.identity.settled) report.insert(0, messages::read_while_locked(path));
-      if (snapshot.identity.regular) {
-        if (auto saved = saved_copy_beside(path)) warnings = messages::saved_copy_found(path, *saved);
-      }
+      if (!snapshot.saved_copy.empty()) warnings = messages::saved_copy_found(path, snapshot.saved_copy);
     }
 
     if (args.in_place) {
-      if (!in_place.add(path, read_as, snapshot.identity, std::move(formatted), changed, std::move(warnings),
+      if (!in_place.add(path, read_as, snapshot.identity, text, std::move(formatted), changed, std::move(warnings),
                         std::move(report)))
         ok = false;
       continue;

@@ -1,5 +1,7 @@
 #include "main/messages.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <variant>
 
@@ -39,6 +41,20 @@ std::string discovered_name_not_utf8(std::string_view path) {
   return fmt::format("warning: --discover=git: skipping {}: its name is not valid UTF-8\n", utf8::decode_lossy(path));
 }
 
+std::string discovered_not_regular(std::string_view path, std::uint32_t file_type) {
+  std::string_view what = "something else";
+  switch (file_type) {
+    case S_IFIFO: what = "a FIFO"; break;
+    case S_IFCHR: what = "a character device"; break;
+    case S_IFBLK: what = "a block device"; break;
+    case S_IFSOCK: what = "a socket"; break;
+    case S_IFDIR: what = "a directory"; break;
+    default: break;
+  }
+  return fmt::format("warning: --discover=git: skipping {}: it is {}, not a regular file\n", utf8::decode_lossy(path),
+                     what);
+}
+
 std::string changed_while_formatting(std::string_view path) {
   return fmt::format("{}: changed while being formatted\n", path);
 }
@@ -48,7 +64,8 @@ std::string unclosed_command(std::string_view path, std::uint64_t line) {
 }
 
 std::string rewrite_failure(std::string_view path, const IoError& error) {
-  if (error.kind == IoError::Kind::locked) return fmt::format("{}: locked by another process\n", path);
+  if (error.kind == IoError::Kind::locked || error.kind == IoError::Kind::foreign_saved_copy)
+    return fmt::format("{}: {}\n", path, describe(error));
   return write_failure(path, error);
 }
 

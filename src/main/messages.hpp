@@ -33,6 +33,10 @@ std::string discovery_failure(std::string_view message);
 /// "warning: --discover=git: skipping {path}: its name is not valid UTF-8", the
 /// path decoded with U+FFFD in place of each ill-formed sequence.
 std::string discovered_name_not_utf8(std::string_view path);
+/// "warning: --discover=git: skipping {path}: it is {what}, not a regular file",
+/// {what} "a FIFO", "a character device", "a block device", "a socket" or "a
+/// directory" by `file_type` (the `S_IFMT` bits), else "something else".
+std::string discovered_not_regular(std::string_view path, std::uint32_t file_type);
 /// "{path}: changed while being formatted", for a file that was written or replaced
 /// after it was read, and is therefore left alone.
 std::string changed_while_formatting(std::string_view path);
@@ -41,6 +45,8 @@ std::string changed_while_formatting(std::string_view path);
 std::string unclosed_command(std::string_view path, std::uint64_t line);
 /// The message for a file that a rewrite left alone: "{path}: locked by another
 /// process" when another process kept it locked for longer than a write waits,
+/// "{path}: {saved} exists and was not made by drux; move it away" when a file
+/// that drux did not make stands where the saved copy of a write in place goes,
 /// else the `write_failure` message.
 std::string rewrite_failure(std::string_view path, const IoError& error);
 /// "{path}: read while another process held a lock on it; the text may be

@@ -92,7 +92,7 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   }
   install_signal_cleanup();
   // Another change to the file since it was read is kept, not overwritten.
-  RewriteOutcome rewritten = rewrite_file(kDruxrc, read_as, *written);
+  RewriteOutcome rewritten = rewrite_file(kDruxrc, read_as, text, *written);
   if (!rewritten.written) write_out(stderr, messages::rewrite_failure(kDruxrc, rewritten.written.error()));
   for (const LeftBehind& left : rewritten.left_behind) write_out(stderr, messages::left_behind(kDruxrc, left));
   if (!rewritten.written) return false;
@@ -111,15 +111,21 @@ bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
 
 bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results) {
   std::vector<FileSnapshot> none;
-  return scan_files(paths, results, paths.size(), none);
+  return scan_files(paths, results, paths.size(), paths.size(), none);
 }
 
-bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results, std::size_t keep_from,
-                std::vector<FileSnapshot>& kept) {
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results, std::size_t found_from,
+                std::size_t keep_from, std::vector<FileSnapshot>& kept) {
   bool all_read = true;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
-    auto read = read_file_snapshot(path);
+    bool found = i >= found_from && i < keep_from;
+    // A FIFO or a device that a repository holds is never waited on or read.
+    auto read = found ? read_regular_file(path) : read_file_snapshot(path);
+    if (!read && found && read.error().kind == IoError::Kind::not_regular_file) {
+      write_out(stderr, messages::discovered_not_regular(path, read.error().file_type));
+      continue;
+    }
     if (!read) {
       write_out(stderr, messages::read_failure(path, read.error()));
       all_read = false;

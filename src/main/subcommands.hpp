@@ -22,9 +22,12 @@ int run_scan(const ScanArgs& args);
 /// A path that cannot be read is passed over; returns false when there was one.
 bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results);
 /// The same, appending the text and identity of each path from index `keep_from`
-/// on to `kept`, in order, so that those files need not be read again.
-bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results, std::size_t keep_from,
-                std::vector<FileSnapshot>& kept);
+/// on to `kept`, in order, so that those files need not be read again. The paths
+/// from index `found_from` to `keep_from` were found by discovery: each is read
+/// only when it is a regular file (links followed), and anything else is passed
+/// over with a warning that says what it is.
+bool scan_files(const std::vector<std::string>& paths, std::vector<AnalysisResult>& results, std::size_t found_from,
+                std::size_t keep_from, std::vector<FileSnapshot>& kept);
 
 /// Writes `text` to `stream` whole.
 void write_out(std::FILE* stream, std::string_view text);

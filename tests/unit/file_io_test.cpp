@@ -38,10 +38,10 @@ std::string get(const std::string& path) {
 /// Rewrites the file at `path` as it stands now (creates it where none stands), as
 /// a format run does right after reading it.
 std::optional<IoError> rewrite(const std::string& path, std::string_view text) {
-  FileIdentity read_as;
+  FileSnapshot read_as;
   auto read = read_file_snapshot(path);
-  if (read) read_as = read->identity;
-  auto written = rewrite_file(path, read_as, text).written;
+  if (read) read_as = std::move(*read);
+  auto written = rewrite_file(path, read_as.identity, read_as.text, text).written;
   if (!written) return written.error();
   return std::nullopt;
 }
@@ -227,14 +227,14 @@ TEST(Rewrite, LeavesAFileAloneThatChangedAfterItWasRead) {
     auto read = read_file_snapshot(dir.file("f"));
     ASSERT_TRUE(read.has_value());
     c.change(dir);
-    auto written = rewrite_file(dir.file("f"), read->identity, "formatted\n").written;
+    auto written = rewrite_file(dir.file("f"), read->identity, read->text, "formatted\n").written;
     EXPECT_EQ(written ? IoError::Kind::system : written.error().kind, IoError::Kind::changed);
     EXPECT_EQ(get(dir.file("f")), "edit\n");
   }
   // A file that appears where none stood when drux looked is not overwritten either.
   TempDir dir;
   put(dir.file("new"), "someone else's\n");
-  EXPECT_EQ(rewrite_file(dir.file("new"), FileIdentity{}, "x").written.error().kind, IoError::Kind::changed);
+  EXPECT_EQ(rewrite_file(dir.file("new"), FileIdentity{}, "", "x").written.error().kind, IoError::Kind::changed);
   EXPECT_EQ(get(dir.file("new")), "someone else's\n");
 }
 
@@ -242,11 +242,11 @@ TEST(Rewrite, ReportsWhatTheFileIsAfterTheWrite) {
   TempDir dir;
   put(dir.file("f"), "old\n");
   auto read = read_file_snapshot(dir.file("f")).value();
-  auto written = rewrite_file(dir.file("f"), read.identity, "new text\n").written;
+  auto written = rewrite_file(dir.file("f"), read.identity, read.text, "new text\n").written;
   ASSERT_TRUE(written.has_value());
   // A second rewrite from the reported identity goes through: nothing else changed it.
   EXPECT_EQ(*written, read_file_snapshot(dir.file("f")).value().identity);
-  EXPECT_TRUE(rewrite_file(dir.file("f"), *written, "x").written.has_value());
+  EXPECT_TRUE(rewrite_file(dir.file("f"), *written, "new text\n", "x").written.has_value());
   EXPECT_EQ(get(dir.file("f")), "x");
 }
 
@@ -264,8 +264,13 @@ TEST(ConfigRead, ReadsOnlyRegularFilesOfBoundedSize) {
   auto error_of = [](const Result<FileSnapshot, IoError>& read) { return read ? IoError{} : read.error(); };
   EXPECT_EQ(text_of(read_config_file(dir.file("link"))), "line_width = 80\n");
   // A FIFO without a writer fails at once instead of waiting for one.
-  EXPECT_EQ(error_of(read_config_file(dir.file("fifo"))), (IoError{0, IoError::Kind::not_regular_file}));
-  EXPECT_EQ(error_of(read_config_file(dir.file("zero"))), (IoError{0, IoError::Kind::not_regular_file}));
+  auto not_regular = [](std::uint32_t file_type) {
+    IoError error{0, IoError::Kind::not_regular_file};
+    error.file_type = file_type;
+    return error;
+  };
+  EXPECT_EQ(error_of(read_config_file(dir.file("fifo"))), not_regular(S_IFIFO));
+  EXPECT_EQ(error_of(read_config_file(dir.file("zero"))), not_regular(S_IFCHR));
   EXPECT_EQ(error_of(read_config_file(dir.file("directory"))), IoError{EISDIR});
   EXPECT_EQ(error_of(read_config_file(dir.file("huge"))), IoError{EFBIG});
 }
@@ -289,12 +294,12 @@ TEST(RewriteBatch, GivesEachFileItsResultInTheOrderAdded) {
   auto identity = [](const std::string& path) { return read_file_snapshot(path).value().identity; };
 
   RewriteBatch batch;
-  batch.add(dir.file("a"), identity(dir.file("a")), "new a\n");
-  batch.add(dir.file("missing/x"), FileIdentity{}, "x\n");
+  batch.add(dir.file("a"), identity(dir.file("a")), "old a\n", "new a\n");
+  batch.add(dir.file("missing/x"), FileIdentity{}, "", "x\n");
   // A hard-linked file is written at once, where it stands.
-  batch.add(dir.file("linked"), identity(dir.file("linked")), "new linked\n");
+  batch.add(dir.file("linked"), identity(dir.file("linked")), "old linked\n", "new linked\n");
   EXPECT_EQ(get(dir.file("twin")), "new linked\n");
-  batch.add(dir.file("edited"), identity(dir.file("edited")), "new edited\n");
+  batch.add(dir.file("edited"), identity(dir.file("edited")), "old edited\n", "new edited\n");
   // Until the commit, a file replaced by a new one is as it was.
   EXPECT_EQ(get(dir.file("a")), "old a\n");
   put(dir.file("edited"), "an edit\n");
@@ -314,7 +319,7 @@ TEST(RewriteBatch, GivesEachFileItsResultInTheOrderAdded) {
   EXPECT_EQ(get(dir.file("edited")), "an edit\n");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"a", "edited", "linked", "twin"}));
   // The batch takes more files after a commit.
-  batch.add(dir.file("a"), *results[0], "newer a\n");
+  batch.add(dir.file("a"), *results[0], "new a\n", "newer a\n");
   EXPECT_TRUE(batch.commit().front().written.has_value());
   EXPECT_EQ(get(dir.file("a")), "newer a\n");
 }
@@ -324,7 +329,7 @@ TEST(RewriteBatch, LeavesFilesAsTheyWereWhenNotCommitted) {
   put(dir.file("a"), "old\n");
   {
     RewriteBatch batch;
-    batch.add(dir.file("a"), read_file_snapshot(dir.file("a")).value().identity, "new\n");
+    batch.add(dir.file("a"), read_file_snapshot(dir.file("a")).value().identity, "old\n", "new\n");
     EXPECT_EQ(dir.names().size(), 2u) << "no temporary file holds the new text";
   }
   EXPECT_EQ(get(dir.file("a")), "old\n");

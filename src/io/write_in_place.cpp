@@ -1,0 +1,306 @@
+// Writing a file where it stands: the old text saved first, the room reserved, the
+// last look, then the new text.
+
+#include "io/write_in_place.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "io/file_attributes.hpp"
+#include "io/posix_file.hpp"
+#include "io/write_target.hpp"
+
+namespace drux {
+namespace {
+
+/// Copies the first `size` bytes of `from` into the empty file `to`; returns 0 or
+/// the errno of the failure. A file shorter than `size` is copied as it is.
+int copy_contents(int from, int to, std::uint64_t size) {
+  loff_t in = 0, out = 0;
+  while (static_cast<std::uint64_t>(in) < size) {
+    ssize_t n = ::copy_file_range(from, &in, to, &out, size - static_cast<std::uint64_t>(in), 0);
+    if (n > 0) continue;
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    // The kernel or the file system cannot copy by itself: read and write.
+    if (in == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) break;
+    return errno;
+  }
+  std::string buffer(std::size_t{1} << 20, '\0');
+  while (static_cast<std::uint64_t>(in) < size) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - in));
+    ssize_t n = ::pread(from, buffer.data(), want, in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (int error = write_all_at(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)), in); error != 0)
+      return error;
+    in += n;
+  }
+  return 0;
+}
+
+/// The absolute path of the open directory `directory`, for the mark, which must
+/// lead to the saved copy from wherever the file is later reached.
+std::string absolute_path(const Directory& directory) {
+  std::string link = "/proc/self/fd/" + std::to_string(directory.fd());
+  if (auto path = read_link(link); path && path->starts_with('/')) return *path;
+  if (directory.path().starts_with('/')) return directory.path();
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return directory.path();
+  return std::string(cwd) + "/" + directory.path();
+}
+
+/// The old text of a file written where it stands, saved whole and flushed as
+/// `{file}.drux-saved` beside it, and named in the mark on the file itself. The
+/// copy is removed, and then the mark, when the object goes, unless it is kept; a
+/// removal that fails is recorded in `left_behind`.
+class SavedCopy {
+ public:
+  /// Saves the old text of the open file `fd`, named `name` in `directory` and read
+  /// as `read_as`: into a temporary file, flushed, while the file is still as it
+  /// was read (else `changed`); then marks the file with the
+  /// copy's path and identity, flushed; and only then renames the copy to
+  /// `{name}.drux-saved`, so that a copy by that name is always whole and always
+  /// named on the file. A file system without user attributes takes no mark.
+  static Result<std::unique_ptr<SavedCopy>, IoError> make(int fd, const FileIdentity& read_as,
+                                                          std::shared_ptr<const Directory> directory,
+                                                          const std::string& name,
+                                                          std::vector<LeftBehind>& left_behind) {
+    // Never registered with the signal handler: the ending signals are held
+    // while a file is written where it stands.
+    TemporaryFile copy(directory, TemporaryFile::Cleanup::never_by_signal, left_behind);
+    auto cannot_create = [&directory](int error) {
+      return Unexpected(IoError{error, IoError::Kind::directory, directory->path()});
+    };
+    if (copy.error() != 0) return cannot_create(copy.error());
+    if (int error = copy_contents(fd, copy.fd(), read_as.size); error != 0) return Unexpected(IoError{error});
+    if (::fsync(copy.fd()) != 0) return Unexpected(IoError{errno});
+    // The copy is of the text that was read: an edit while it was made shows here,
+    // before the mark changes the file's times.
+    if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
+    std::string saved = name + std::string(kSavedCopySuffix);
+    struct stat copy_info {};
+    if (::fstat(copy.fd(), &copy_info) != 0) return Unexpected(IoError{errno});
+    std::unique_ptr<SavedCopy> made(new SavedCopy(fd, directory, saved, left_behind));
+    std::string mark = std::to_string(copy_info.st_dev) + ":" + std::to_string(copy_info.st_ino) + " " +
+                       absolute_path(*directory) + "/" + saved;
+    if (::fsetxattr(fd, kSavedCopyMark, mark.data(), mark.size(), 0) == 0) {
+      made->marked_ = true;
+      if (::fsync(fd) != 0) return Unexpected(IoError{errno});
+    } else if (errno != ENOTSUP) {
+      return Unexpected(IoError{errno});
+    }
+    if (int error = copy.rename_to(saved, false); error != 0) {
+      if (error != EEXIST) return cannot_create(error);
+      // Made meanwhile, and not by this write: not its copy.
+      return Unexpected(IoError{0, IoError::Kind::foreign_saved_copy, {}, {}, directory->path_of(saved)});
+    }
+    made->renamed_ = true;
+    // Until the new name is on disk, a power loss may lose the copy.
+    if (int error = directory->sync(); error != 0) return Unexpected(IoError{error});
+    return made;
+  }
+  SavedCopy(const SavedCopy&) = delete;
+  SavedCopy& operator=(const SavedCopy&) = delete;
+  ~SavedCopy() {
+    if (kept_) return;
+    if (renamed_) {
+      if (::unlinkat(directory_->fd(), name_.c_str(), 0) != 0 && errno != ENOENT)
+        left_behind_.push_back(LeftBehind{path(), errno});
+      // The new text is on disk already: a copy that reappears after a power loss
+      // is only in the way.
+      directory_->sync();
+    }
+    // A mark whose copy is gone is passed over, so this may fail harmlessly.
+    if (marked_) ::fremovexattr(file_fd_, kSavedCopyMark);
+  }
+
+  /// The path of the copy, as messages show it.
+  std::string path() const { return directory_->path_of(name_); }
+  /// Leaves the copy where it stands when the object goes.
+  void keep() { kept_ = true; }
+
+ private:
+  SavedCopy(int file_fd, std::shared_ptr<const Directory> directory, std::string name,
+            std::vector<LeftBehind>& left_behind)
+      : file_fd_(file_fd), directory_(std::move(directory)), name_(std::move(name)), left_behind_(left_behind) {}
+
+  int file_fd_;
+  std::shared_ptr<const Directory> directory_;
+  std::string name_;
+  std::vector<LeftBehind>& left_behind_;
+  bool marked_ = false;
+  bool renamed_ = false;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<BesideCopy()>& look_beside) {
+  auto made_for_this_file = [fd](const struct stat& copy) {
+    struct stat info {};
+    return S_ISREG(copy.st_mode) && copy.st_nlink == 1 && ::fstat(fd, &info) == 0 && copy.st_uid == info.st_uid;
+  };
+  char value[PATH_MAX + 64];
+  ssize_t n = ::fgetxattr(fd, kSavedCopyMark, value, sizeof value - 1);
+  bool marks_kept = n >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+  if (n > 0) {
+    std::string_view mark(value, static_cast<std::size_t>(n));
+    std::size_t colon = mark.find(':'), space = mark.find(' ');
+    std::string copy_path(space == std::string_view::npos ? std::string_view() : mark.substr(space + 1));
+    struct stat copy {};
+    if (colon < space && space != std::string_view::npos && ::lstat(copy_path.c_str(), &copy) == 0 &&
+        made_for_this_file(copy) && std::string(mark.substr(0, colon)) == std::to_string(copy.st_dev) &&
+        std::string(mark.substr(colon + 1, space - colon - 1)) == std::to_string(copy.st_ino)) {
+      BesideCopy beside = look_beside();
+      bool is_beside = beside.info && beside.info->st_dev == copy.st_dev && beside.info->st_ino == copy.st_ino;
+      return SavedCopyFound{SavedCopyFound::Kind::ours, is_beside ? beside.path : copy_path};
+    }
+  }
+  // Where marks are kept, only a marked copy is drux's own.
+  if (marks_kept && !foreign_too) return {};
+  BesideCopy beside = look_beside();
+  if (!beside.info) return {};
+  // Where no mark can be kept, the copy beside the file is taken for drux's own
+  // when it could be.
+  if (!marks_kept && made_for_this_file(*beside.info)) return SavedCopyFound{SavedCopyFound::Kind::ours, beside.path};
+  return SavedCopyFound{SavedCopyFound::Kind::foreign, beside.path};
+}
+
+namespace {
+
+/// Makes room for `text` in the open file of `old_size` bytes before any of its
+/// bytes changes. Returns 0 or the errno of the failure. Without `fallocate`, the
+/// text beyond the old end is written there, which takes the new blocks and
+/// changes no old byte; `size_made` is then the size that this may have given the
+/// file, and the old size otherwise.
+int reserve_space(int fd, std::string_view text, std::uint64_t old_size, std::uint64_t& size_made) {
+  size_made = old_size;
+  int result;
+  do {
+    result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size()));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return 0;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  size_made = text.size();
+  return write_all_at(fd, text.substr(old_size), static_cast<off_t>(old_size));
+}
+
+/// Cuts the open file back to `old_size` after a write where it stands failed
+/// before its first old byte changed: what was written past the old end goes, and
+/// so does the room reserved there. Only while the size is one that drux gave it
+/// (from `old_size` to `size_made`): a file that another process made longer is
+/// left as it is.
+void give_back(int fd, std::uint64_t old_size, std::uint64_t size_made) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return;
+  auto size = static_cast<std::uint64_t>(now.st_size);
+  if (size < old_size || size > size_made) return;
+  // Also at the same size: that gives back the blocks reserved past the end.
+  while (::ftruncate(fd, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, const std::string& name, bool in_place) {
+  SavedCopyFound copy = find_saved_copy(fd, in_place, [&directory, &name] {
+    std::string saved = name + std::string(kSavedCopySuffix);
+    BesideCopy beside{directory.path_of(saved), std::nullopt};
+    struct stat info {};
+    if (::fstatat(directory.fd(), saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) beside.info = info;
+    return beside;
+  });
+  if (copy.kind == SavedCopyFound::Kind::ours) return IoError{0, IoError::Kind::saved_copy_exists, {}, {}, copy.path};
+  if (copy.kind == SavedCopyFound::Kind::foreign && in_place)
+    return IoError{0, IoError::Kind::foreign_saved_copy, {}, {}, copy.path};
+  return std::nullopt;
+}
+
+/// Writes `text` into the open, locked file `fd`, named `name` in `directory` and
+/// read as `read_as` with the text `read_text`, with the ending signals held until
+/// the text is on disk. First the whole old text is saved beside it, then the room
+/// for the new text is reserved, then the file is checked once more (identity,
+/// times and bytes), and only then is its first byte written. Until then, a failure
+/// leaves the file as it was, with its old size. The saved copy goes once the new
+/// text is on disk; a failure after the first byte changed keeps it and names it.
+Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
+                              const FileIdentity& read_as, std::string_view read_text, std::string_view text,
+                              std::vector<LeftBehind>& left_behind) {
+  HoldSignals hold;
+  if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
+  if (auto refused = saved_copy_refusal(fd, *directory, name, true)) return Unexpected(std::move(*refused));
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return Unexpected(IoError{errno});
+  // Writing makes the kernel clear set-id bits and file capabilities.
+  std::optional<Attributes> attributes = attributes_of(fd);
+  std::uint64_t old_size = read_as.size;
+
+  auto saved = SavedCopy::make(fd, read_as, directory, name, left_behind);
+  if (!saved) return Unexpected(std::move(saved).error());
+  SavedCopy& copy = **saved;
+  // The mark changed the file's times.
+  struct stat marked {};
+  if (::fstat(fd, &marked) != 0) return Unexpected(IoError{errno});
+  FileIdentity expected = posix::identity_of(marked);
+
+  std::uint64_t size_made = old_size;
+  if (text.size() > old_size) {
+    int error = reserve_space(fd, text, old_size, size_made);
+    struct stat reserved {};
+    if (error == 0 && ::fstat(fd, &reserved) != 0) error = errno;
+    if (error != 0) {
+      give_back(fd, old_size, size_made);
+      return Unexpected(IoError{error});
+    }
+    // The reservation changed the file's times, and its size without fallocate.
+    expected = posix::identity_of(reserved);
+  }
+  // The last look before the first byte changes: the file as the mark and the
+  // reservation left it, its old bytes those that were read. An edit since shows
+  // in the bytes, an append in the size, a replacement in the inode.
+  if (expected.size != size_made || !still_the_same(fd, *directory, name, expected, read_text.substr(0, old_size))) {
+    give_back(fd, old_size, size_made);
+    return changed_error();
+  }
+
+  // The text past the old end is in place already when it took the room.
+  std::string_view rest = size_made > old_size ? text.substr(0, old_size) : text;
+  bool wrote = false;
+  int error = write_all_at(fd, rest, 0, &wrote);
+  if (error == 0 && text.size() < old_size) {
+    wrote = true;
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) error = errno;
+  }
+  if (error == 0) {
+    restore_after_write(fd, old, attributes);
+    if (::fsync(fd) != 0) error = errno;
+  }
+  if (error != 0) {
+    if (!wrote && !rest.empty()) {
+      give_back(fd, old_size, size_made);
+      return Unexpected(IoError{error});
+    }
+    // The file may be half written: the old text stays beside it.
+    copy.keep();
+    IoError failed{error};
+    failed.saved = copy.path();
+    return Unexpected(std::move(failed));
+  }
+  struct stat written {};
+  if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
+  return posix::identity_of(written);
+}
+
+}  // namespace drux
