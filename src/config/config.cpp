@@ -94,12 +94,6 @@ std::optional<Config> read_pyproject(const toml::table& document, TomlReadReport
   return Config::deserialize(*drux, tool_place.key("drux"));
 }
 
-/// True when something stands at `path`, a link that leads nowhere included.
-bool entry_exists(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
 /// One configuration file that discovery looks for.
 struct Source {
   const char* name;
@@ -144,7 +138,7 @@ std::optional<Config> read_source(const std::filesystem::path& directory, const 
 /// the bounded reader of configuration files.
 std::string nearest_parent_config(const std::filesystem::path& directory) {
   for (std::filesystem::path up = directory / "..";; up /= "..") {
-    if (entry_exists(up / kDruxrc)) return (up / kDruxrc).string();
+    if (entry_exists((up / kDruxrc).string())) return (up / kDruxrc).string();
     if (holds_drux_entry((up / kPyproject).string())) return (up / kPyproject).string();
     // The root is its own parent. A directory that cannot be looked at ends the
     // walk too, as does a path grown too long to be looked up.

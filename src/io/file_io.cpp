@@ -137,9 +137,9 @@ std::string describe(const IoError& error) {
   return text;
 }
 
-bool path_exists(const std::string& path) {
+bool entry_exists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 Result<FileSnapshot, IoError> read_file_snapshot(const std::string& path, std::uint64_t max_size) {

@@ -90,9 +90,9 @@ std::string describe_system_error(int error_number);
 /// "; its old text is kept in SAVED".
 std::string describe(const IoError& error);
 
-/// True when a file-status query on `path` succeeds, symbolic links followed: a
-/// file stands there, even one that cannot be read. A dangling link is no file.
-bool path_exists(const std::string& path);
+/// True when something stands at `path`, even a file that cannot be read or a
+/// symbolic link that leads nowhere (dangling, or a loop): a name that someone made.
+bool entry_exists(const std::string& path);
 
 /// What a file was when it was read, enough to tell later whether it is still
 /// that file: an edit changes its size or times, a replacement its inode.

@@ -70,8 +70,10 @@ namespace {
 bool write_schemas_to_druxrc(const SchemaRegistry& registry) {
   std::string text;
   FileIdentity read_as;
-  if (path_exists(kDruxrc)) {
-    // Read as the configuration is: a FIFO or a device there is refused, not waited on.
+  if (entry_exists(kDruxrc)) {
+    // Read as the configuration is: a FIFO or a device there is refused, not waited
+    // on, and a link that leads nowhere is refused too, never followed to make a file
+    // wherever it points.
     auto read = read_config_file(kDruxrc);
     if (!read) {
       write_out(stderr, messages::read_failure(kDruxrc, read.error()));

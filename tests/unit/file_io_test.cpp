@@ -101,20 +101,22 @@ TEST(FileIo, RefusesFilesAboveTheSizeLimit) {
   EXPECT_EQ(kMaxTextFileSize, 4294967295u);
 }
 
-TEST(FileIo, PathExistsFollowsLinks) {
+TEST(FileIo, EntryExistsForAnyNameMade) {
   TempDir dir;
   put(dir.file("file"), "x");
   ASSERT_EQ(::chmod(dir.file("file").c_str(), 0), 0);
   fs::create_directory(dir.file("dir"));
   fs::create_symlink(dir.file("file"), dir.file("link"));
   fs::create_symlink(dir.file("missing"), dir.file("dangling"));
-  // An unreadable file still exists; a link stands for what it points to.
-  EXPECT_TRUE(path_exists(dir.file("file")));
-  EXPECT_TRUE(path_exists(dir.file("dir")));
-  EXPECT_TRUE(path_exists(dir.file("link")));
-  EXPECT_FALSE(path_exists(dir.file("missing")));
-  EXPECT_FALSE(path_exists(dir.file("dangling")));
-  EXPECT_FALSE(path_exists(dir.file("file") + "/below"));
+  fs::create_symlink(dir.file("loop"), dir.file("loop"));
+  // An unreadable file still exists, and so does a link that leads nowhere.
+  EXPECT_TRUE(entry_exists(dir.file("file")));
+  EXPECT_TRUE(entry_exists(dir.file("dir")));
+  EXPECT_TRUE(entry_exists(dir.file("link")));
+  EXPECT_TRUE(entry_exists(dir.file("dangling")));
+  EXPECT_TRUE(entry_exists(dir.file("loop")));
+  EXPECT_FALSE(entry_exists(dir.file("missing")));
+  EXPECT_FALSE(entry_exists(dir.file("file") + "/below"));
 }
 
 TEST(AtomicWrite, CreatesAndReplacesFiles) {

@@ -1,0 +1,8 @@
+function(my_helper)
+    set(options QUIET)
+    list(APPEND options VERBOSE)
+    foreach(kind IN ITEMS FILES TARGETS)
+        list(APPEND multi ${kind})
+    endforeach()
+    cmake_parse_arguments(ARG "${options}" "DESTINATION" "${multi}" ${ARGN})
+endfunction()
