@@ -552,15 +552,18 @@ TEST(LinkInSharedDirectory, AnotherUsersLinkIsNotFollowedToAWrite) {
     uid_t directory_owner;
     std::vector<Link> links;
     std::vector<std::string> args;
-    std::string refused_link;  // empty: the write goes through the links
+    std::string refused_link;         // empty: the write goes through the links
+    std::string refused_before = {};  // the message when the file is refused before the links are looked at
   };
   const Case cases[] = {
+      // A link that leads nowhere is not read, so it is refused whoever owns it.
       {".druxrc of another user, to a file not there yet",
        01777,
        0,
        {{".druxrc", "@/created", kNobody}},
        {"scan", "--write", "s.cmake"},
-       ".druxrc"},
+       ".druxrc",
+       "Failed to read .druxrc: No such file or directory (os error 2)\n"},
       {"a FILE of another user", 01777, 0, {{"a.cmake", "@/a.cmake", kNobody}}, {"format", "-i", "a.cmake"}, "a.cmake"},
       {"the second link of a chain",
        01777,
@@ -613,8 +616,9 @@ TEST(LinkInSharedDirectory, AnotherUsersLinkIsNotFollowedToAWrite) {
     } else {
       EXPECT_EQ(result.status, 1);
       std::string written = c.args.front() == "scan" ? ".druxrc" : c.args.back();
-      EXPECT_EQ(result.err,
-                "Failed to write " + written + ": symbolic link " + c.refused_link + " not followed" + refusal);
+      EXPECT_EQ(result.err, !c.refused_before.empty() ? c.refused_before
+                                                      : "Failed to write " + written + ": symbolic link " +
+                                                            c.refused_link + " not followed" + refusal);
       EXPECT_EQ(read_file(elsewhere / "a.cmake"), input);
     }
     EXPECT_FALSE(fs::exists(elsewhere / "created"));
