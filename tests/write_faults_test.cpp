@@ -403,6 +403,57 @@ TEST(WholeSecondTimes, AnEditOfTheSameSizeWithinTheSecondIsKept) {
   }
 }
 
+// A file cut short and written again while it is read (a shell's `>`, a copy over
+// it) can be read only in part, and then regain its old size within the same
+// second: the size and the times stay as they were before the read. The text read
+// is then shorter than the size seen, and the file counts as changed. The run is
+// stopped just before it reads (the file is cut to its first line) and at its
+// first flush (the rest is written back, changed).
+TEST(WholeSecondTimes, AFileReadInPartIsNotWritten) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir images;
+  ScratchDir dir;
+  ScratchDir logs;
+  if (std::string why = mount_image(dir, images, 65536, "mkfs.ext4 -q -F -I 128"); !why.empty()) GTEST_SKIP() << why;
+  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "the image keeps no user attributes";
+  const std::string head = "set(A     a)\n", rest = "set(B     b)\nset(C     c)\n";
+  std::string changed_rest = rest;
+  changed_rest[4] = 'X';
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_LT(attempt, 10) << "the writer never finished in the second of the file's last write";
+    fs::remove(dir / "a.cmake");
+    fs::remove(logs / "trace");
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::this_thread::sleep_for(std::chrono::seconds(1) - now % std::chrono::seconds(1) +
+                                std::chrono::milliseconds(20));
+    write_file(dir / "a.cmake", head + rest);
+    struct stat written = status_of(dir / "a.cmake");
+    // The look for a saved copy comes right before the read.
+    auto run = run_injected(*strace, "fgetxattr,fsync:signal=SIGSTOP:when=1", {"format", "-i", "a.cmake"}, dir.path,
+                            logs / "trace");
+    pid_t drux = traced_process(*run);
+    ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 1); })) << "the run never came to the read";
+    int fd = ::open((dir / "a.cmake").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    ::kill(drux, SIGCONT);
+    ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 2); })) << "the run never flushed";
+    ASSERT_EQ(::write(fd, changed_rest.data(), changed_rest.size()), static_cast<ssize_t>(changed_rest.size()));
+    ::close(fd);
+    struct stat after = status_of(dir / "a.cmake");
+    ::kill(drux, SIGCONT);
+    Finished result = run->wait();
+    if (after.st_mtim.tv_sec != written.st_mtim.tv_sec || after.st_ctim.tv_sec != written.st_ctim.tv_sec) continue;
+
+    EXPECT_EQ(after.st_size, written.st_size);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "a.cmake: changed while being formatted\n");
+    EXPECT_EQ(read_file(dir / "a.cmake"), head + changed_rest);
+    EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    break;
+  }
+}
+
 // An edit made while the old text is being saved (its flush made slow) is found
 // before anything is reserved or written: the file keeps the edit and its size.
 // An append, and a touch that changes only the times.

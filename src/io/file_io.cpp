@@ -62,22 +62,56 @@ std::string saved_copy_of(int fd, const std::string& path) {
   return copy.kind == SavedCopyFound::Kind::ours ? copy.path : std::string();
 }
 
-/// Reads the file at `path`. A configuration file (`regular_only`) must be a
-/// regular file; a regular file is read under a shared lock when one can be had
-/// within `lock_patience`.
+/// Nothing when `info` is of a regular file; else why a file that must be one is
+/// refused.
+std::optional<IoError> not_a_regular_file(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return IoError{EISDIR};
+  IoError not_regular{0, IoError::Kind::not_regular_file};
+  not_regular.file_type = info.st_mode & S_IFMT;
+  return not_regular;
+}
+
+/// Opens the regular file at `path` (links followed) to read it, without opening
+/// anything else: the driver of a device may act on the open alone (a terminal is
+/// allocated, a watchdog armed), and a FIFO's open waits for a writer. The file is
+/// looked at first through a descriptor that opens nothing, and opened to be read
+/// through that descriptor only when it is a regular file.
+Result<int, IoError> open_regular_file(const std::string& path) {
+  posix::Descriptor found(posix::open_retrying(path.c_str(), O_PATH | O_CLOEXEC));
+  if (found.get() < 0) return Unexpected(IoError{errno});
+  struct stat info {};
+  if (::fstat(found.get(), &info) != 0) return Unexpected(IoError{errno});
+  if (auto refused = not_a_regular_file(info)) return Unexpected(std::move(*refused));
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  std::string reopen = "/proc/self/fd/" + std::to_string(found.get());
+  int fd = posix::open_retrying(reopen.c_str(), flags);
+  // Without /proc the path is opened again; the caller looks at what it opened.
+  if (fd < 0 && errno == ENOENT) fd = posix::open_retrying(path.c_str(), flags);
+  if (fd < 0) return Unexpected(IoError{errno});
+  return fd;
+}
+
+/// Reads the file at `path`. A configuration file or a file that discovery found
+/// (`regular_only`) must be a regular file; a regular file is read under a shared
+/// lock when one can be had within `lock_patience`.
 Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64_t max_size, bool regular_only,
                                             std::chrono::milliseconds lock_patience) {
-  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0);
-  posix::Descriptor fd(posix::open_retrying(path.c_str(), flags));
-  if (fd.get() < 0) return Unexpected(IoError{errno});
+  int opened;
+  if (regular_only) {
+    auto regular = open_regular_file(path);
+    if (!regular) return Unexpected(std::move(regular).error());
+    opened = *regular;
+  } else {
+    // Any file the user names: a FIFO or /dev/stdin is read as it comes.
+    opened = posix::open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0) return Unexpected(IoError{errno});
+  }
+  posix::Descriptor fd(opened);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return Unexpected(IoError{errno});
-  if (regular_only && S_ISDIR(info.st_mode)) return Unexpected(IoError{EISDIR});
-  if (regular_only && !S_ISREG(info.st_mode)) {
-    IoError not_regular{0, IoError::Kind::not_regular_file};
-    not_regular.file_type = info.st_mode & S_IFMT;
-    return Unexpected(std::move(not_regular));
+  if (regular_only) {
+    if (auto refused = not_a_regular_file(info)) return Unexpected(std::move(*refused));
   }
   bool settled = true;
   if (S_ISREG(info.st_mode)) {
@@ -95,6 +129,11 @@ Result<FileSnapshot, IoError> read_snapshot(const std::string& path, std::uint64
   // Only under the lock: a run that writes the file where it stands holds it.
   if (settled && S_ISREG(info.st_mode)) snapshot.saved_copy = saved_copy_of(fd.get(), path);
   if (auto error = read_all(fd.get(), info, max_size, snapshot.text)) return Unexpected(std::move(*error));
+  // What was read counts, not the size that the file had before: a file cut short
+  // and written again meanwhile (within one second, where times have no finer
+  // steps) keeps its old size and times, and only this tells that the text read is
+  // not the whole file.
+  if (S_ISREG(info.st_mode)) snapshot.identity.size = snapshot.text.size();
   return snapshot;
 }
 
