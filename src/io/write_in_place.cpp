@@ -69,10 +69,10 @@ class SavedCopy {
  public:
   /// Saves the old text of the open file `fd`, named `name` in `directory` and read
   /// as `read_as`: into a temporary file, flushed, while the file is still as it
-  /// was read (else `changed`); then marks the file with the
-  /// copy's path and identity, flushed; and only then renames the copy to
-  /// `{name}.drux-saved`, so that a copy by that name is always whole and always
-  /// named on the file. A file system without user attributes takes no mark.
+  /// was read (else `changed`); then marks the file with the copy's path and
+  /// identity, flushed; and only then renames the copy to `{name}.drux-saved`, so
+  /// that a copy by that name is always whole and always named on the file. A file
+  /// system without user attributes takes no mark.
   static Result<std::unique_ptr<SavedCopy>, IoError> make(int fd, const FileIdentity& read_as,
                                                           std::shared_ptr<const Directory> directory,
                                                           const std::string& name,

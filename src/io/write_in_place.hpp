@@ -59,16 +59,18 @@ struct BesideCopy {
 SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<BesideCopy()>& look_beside);
 
 /// Why the open file `fd`, named `name` in `directory`, may not be written because
-/// of its saved copy: drux's own stands (`saved_copy_exists`), or, for a write where
-/// the file stands (`in_place`), something else stands at `{name}.drux-saved`
-/// (`foreign_saved_copy`). Nothing when it may be written.
+/// of its saved copy: drux's own stands (`saved_copy_exists`), or, for a write
+/// where the file stands (`in_place`), something else stands at
+/// `{name}.drux-saved` (`foreign_saved_copy`). Nothing when it may be written.
 std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, const std::string& name, bool in_place);
 
-/// Writes `text` into the open, locked file `fd`, named `name` in `directory`,, with the ending signals held until the
-/// text is on disk. First the whole old text is saved beside it, then the room for the new text is reserved, then the
-/// file is checked once more, and only then is its first byte written. Until then, a failure leaves the file as it was,
-/// with its old size. The saved copy goes once the new text is on disk; a failure after the first byte changed keeps it
-/// and names it.
+/// Writes `text` into the open, locked file `fd`, named `name` in `directory`, with
+/// the ending signals held until the text is on disk. First the whole old text is
+/// saved beside it, then the room for the new text is reserved, then the file is
+/// checked once more, and only then is its first byte written. Until then, a
+/// failure leaves the file as it was, with its old size. The saved copy goes once
+/// the new text is on disk; a failure after the first byte changed keeps it and
+/// names it.
 Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
                               const FileIdentity& read_as, std::string_view read_text, std::string_view text,
                               std::vector<LeftBehind>& left_behind);
