@@ -59,18 +59,21 @@ const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 /// A run of drux under strace with `injection` (strace's `-e inject=` value), its
 /// trace written to `log`. With `only`, the injection counts and hits only the calls
 /// on those paths (strace's `-P`, which also takes a descriptor opened from one).
+/// `options` say how drux is run: its binary, and the user that runs it.
 std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
                                       const std::vector<std::string>& args, const fs::path& cwd,
-                                      const fs::path& log = "/dev/null", const std::vector<fs::path>& only = {}) {
+                                      const fs::path& log = "/dev/null", const std::vector<fs::path>& only = {},
+                                      DruxRun::Options options = {}) {
   std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-e", "inject=" + injection, "-E", kNoLeakCheck};
   for (const fs::path& path : only) {
     all.push_back("-P");
     all.push_back(path.string());
   }
   all.push_back("--");
-  all.push_back(DRUX_BINARY);
+  all.push_back(options.binary);
   all.insert(all.end(), args.begin(), args.end());
-  return std::make_unique<DruxRun>(all, cwd, DruxRun::Options{.binary = strace});
+  options.binary = strace;
+  return std::make_unique<DruxRun>(all, cwd, options);
 }
 
 /// The lines that strace writes for a plain run of drux (`args`, in `cwd`), tracing
@@ -528,50 +531,127 @@ TEST(SavedCopy, IsWholeOrAbsentAndHoldsLaterWritesBack) {
 
 // A hard-linked file torn by a kill is marked with where its saved copy stands, so
 // the copy is found from the file's other names too: a write through another name
-// refuses, a read through it warns, both naming the copy. Once the copy is deleted
-// (the file restored), the mark left behind counts for nothing, and the next write
-// removes it.
+// refuses, a read through it warns, both naming the copy. That holds for a file of
+// another user too, which a root run writes where it stands and whose copy it gives
+// to that user. Once the copy is deleted (the file restored), the mark left behind
+// counts for nothing, and the next write removes it.
 TEST(SavedCopy, IsFoundFromEveryNameOfTheFile) {
   auto strace = strace_program();
   if (!strace) GTEST_SKIP() << "no strace here";
-  ScratchDir dir;
-  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
-  fs::create_directory(dir / "d1");
-  fs::create_directory(dir / "d2");
-  const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
-  write_file(dir / "d1/a.cmake", old_text);
-  ASSERT_EQ(::link((dir / "d1/a.cmake").c_str(), (dir / "d2/b.cmake").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool another_owner;
+  };
+  const Case cases[] = {{"a file of the user running drux", false}, {"a file of another user", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.another_owner && ::geteuid() != 0) {
+      std::cout << "skipped: giving a file to another user needs root\n";
+      continue;
+    }
+    ScratchDir dir;
+    if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+    fs::create_directory(dir / "d1");
+    fs::create_directory(dir / "d2");
+    const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
+    write_file(dir / "d1/a.cmake", old_text);
+    ASSERT_EQ(::link((dir / "d1/a.cmake").c_str(), (dir / "d2/b.cmake").c_str()), 0);
+    uid_t owner = c.another_owner ? kNobody : ::geteuid();
+    ASSERT_EQ(::chown((dir / "d1/a.cmake").c_str(), owner, static_cast<gid_t>(-1)), 0);
 
-  // The new text is shorter: the cut to its size comes after its bytes.
-  auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "d1/a.cmake"}, dir.path);
-  killed->wait();
-  ASSERT_EQ(read_file(dir / "d1/a.cmake.drux-saved"), old_text);
-  const std::string torn = read_file(dir / "d2/b.cmake");
-  ASSERT_NE(torn, old_text);
-  const std::string saved_message = (fs::canonical(dir / "d1") / "a.cmake.drux-saved").string() +
-                                    " holds its old text from a run that was cut off; restore or delete it\n";
+    // The new text is shorter: the cut to its size comes after its bytes.
+    auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "d1/a.cmake"}, dir.path);
+    killed->wait();
+    ASSERT_EQ(read_file(dir / "d1/a.cmake.drux-saved"), old_text);
+    EXPECT_EQ(status_of(dir / "d1/a.cmake.drux-saved").st_uid, owner);
+    const std::string torn = read_file(dir / "d2/b.cmake");
+    ASSERT_NE(torn, old_text);
+    const std::string saved_message = " holds its old text from a run that was cut off; restore or delete it\n";
+    const std::string far = (fs::canonical(dir / "d1") / "a.cmake.drux-saved").string() + saved_message;
+    const std::string near = "d1/a.cmake.drux-saved" + saved_message;
 
-  DruxRun write({"format", "-i", "d2/b.cmake"}, dir.path);
-  Finished written = write.wait();
-  EXPECT_EQ(written.status, 1);
-  EXPECT_EQ(written.err, "Failed to write d2/b.cmake: " + saved_message);
-  EXPECT_EQ(read_file(dir / "d2/b.cmake"), torn);
-  DruxRun print({"format", "d2/b.cmake"}, dir.path);
-  Finished printed = print.wait();
-  EXPECT_EQ(printed.status, 0);
-  EXPECT_EQ(printed.err, "warning: d2/b.cmake: " + saved_message);
+    for (const char* name : {"d1/a.cmake", "d2/b.cmake"}) {
+      const std::string& message = std::string(name) == "d1/a.cmake" ? near : far;
+      DruxRun write({"format", "-i", name}, dir.path);
+      Finished written = write.wait();
+      EXPECT_EQ(written.status, 1);
+      EXPECT_EQ(written.err, "Failed to write " + std::string(name) + ": " + message);
+      EXPECT_EQ(read_file(dir / name), torn);
+      DruxRun print({"format", name}, dir.path);
+      Finished printed = print.wait();
+      EXPECT_EQ(printed.status, 0);
+      EXPECT_EQ(printed.err, "warning: " + std::string(name) + ": " + message);
+    }
 
-  // Restored as the README says (written over where it stands, so its links stay),
-  // the copy deleted, then written.
-  write_file(dir / "d2/b.cmake", read_file(dir / "d1/a.cmake.drux-saved"));
-  fs::remove(dir / "d1/a.cmake.drux-saved");
-  DruxRun again({"format", "-i", "d2/b.cmake"}, dir.path);
-  Finished rewritten = again.wait();
-  EXPECT_EQ(rewritten.status, 0) << rewritten.err;
-  EXPECT_EQ(read_file(dir / "d1/a.cmake"), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
-  EXPECT_LT(::getxattr((dir / "d1/a.cmake").c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
-  EXPECT_EQ(temporary_files(dir / "d1"), std::vector<std::string>{});
-  EXPECT_EQ(temporary_files(dir / "d2"), std::vector<std::string>{});
+    // Restored as the README says (written over where it stands, so its links
+    // stay), the copy deleted, then written.
+    write_file(dir / "d2/b.cmake", read_file(dir / "d1/a.cmake.drux-saved"));
+    fs::remove(dir / "d1/a.cmake.drux-saved");
+    DruxRun again({"format", "-i", "d2/b.cmake"}, dir.path);
+    Finished rewritten = again.wait();
+    EXPECT_EQ(rewritten.status, 0) << rewritten.err;
+    EXPECT_EQ(read_file(dir / "d1/a.cmake"), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
+    EXPECT_LT(::getxattr((dir / "d1/a.cmake").c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
+    EXPECT_EQ(temporary_files(dir / "d1"), std::vector<std::string>{});
+    EXPECT_EQ(temporary_files(dir / "d2"), std::vector<std::string>{});
+  }
+}
+
+// Where the file system keeps no user attributes (ramfs), no mark is made, and the
+// copy beside the name that was written is drux's own when it is a regular file
+// with one link of the file's owner or of the user running drux: a root run gives
+// its copy to the file's owner, and a run that may not keeps it as its own. Either
+// way the next write is refused, and a read warns.
+TEST(SavedCopy, WithoutMarksTheCopyBesideTheFileIsFound) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a ramfs and acting as another user need root";
+  struct Case {
+    const char* name;
+    bool run_as_nobody;
+  };
+  const Case cases[] = {{"a file of another user, written by root", false},
+                        {"a file of root, written by another user", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ScratchDir bin;
+    if (::mount("ramfs", dir.path.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount a ramfs here";
+    dir.mounted = true;
+    ASSERT_FALSE(user_attributes_kept(dir.path));
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
+    write_file(dir / "a.cmake", old_text);
+    // nobody's file, hard-linked; or root's file that anyone may write, which a run
+    // of nobody cannot give back its owner by a new file.
+    if (c.run_as_nobody) {
+      ASSERT_EQ(::chmod((dir / "a.cmake").c_str(), 0666), 0);
+    } else {
+      ASSERT_EQ(::chown((dir / "a.cmake").c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+    }
+    DruxRun::Options as{.as_nobody = c.run_as_nobody, .binary = copy_binary_for_nobody(DRUX_BINARY, bin.path)};
+
+    auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "a.cmake"}, dir.path,
+                               "/dev/null", {}, as);
+    killed->wait();
+    ASSERT_EQ(read_file(dir / "a.cmake.drux-saved"), old_text);
+    EXPECT_EQ(status_of(dir / "a.cmake.drux-saved").st_uid, kNobody);
+    const std::string torn = read_file(dir / "a.cmake");
+    ASSERT_NE(torn, old_text);
+    const std::string message = "a.cmake.drux-saved holds its old text from a run that was cut off; restore or "
+                                "delete it\n";
+
+    DruxRun write({"format", "-i", "a.cmake"}, dir.path, as);
+    Finished written = write.wait();
+    EXPECT_EQ(written.status, 1);
+    EXPECT_EQ(written.err, "Failed to write a.cmake: " + message);
+    EXPECT_EQ(read_file(dir / "a.cmake"), torn);
+    DruxRun print({"format", "a.cmake"}, dir.path, as);
+    Finished printed = print.wait();
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "warning: a.cmake: " + message);
+  }
 }
 
 // A `{name}.drux-saved` that drux did not make for the file (anyone may put one

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -67,13 +68,14 @@ std::string absolute_path(const Directory& directory) {
 /// removal that fails is recorded in `left_behind`.
 class SavedCopy {
  public:
-  /// Saves the old text of the open file `fd`, named `name` in `directory` and read
-  /// as `read_as`: into a temporary file, flushed, while the file is still as it
+  /// Saves the old text of the open file `fd` (of status `file`), named `name` in
+  /// `directory` and read as `read_as`: into a temporary file of the file's owner
+  /// where the run may give it away, flushed, while the file is still as it
   /// was read (else `changed`); then marks the file with the copy's path and
   /// identity, flushed; and only then renames the copy to `{name}.drux-saved`, so
   /// that a copy by that name is always whole and always named on the file. A file
   /// system without user attributes takes no mark.
-  static Result<std::unique_ptr<SavedCopy>, IoError> make(int fd, const FileIdentity& read_as,
+  static Result<std::unique_ptr<SavedCopy>, IoError> make(int fd, const struct stat& file, const FileIdentity& read_as,
                                                           std::shared_ptr<const Directory> directory,
                                                           const std::string& name,
                                                           std::vector<LeftBehind>& left_behind) {
@@ -85,13 +87,18 @@ class SavedCopy {
     };
     if (copy.error() != 0) return cannot_create(copy.error());
     if (int error = copy_contents(fd, copy.fd(), read_as.size); error != 0) return Unexpected(IoError{error});
+    struct stat copy_info {};
+    if (::fstat(copy.fd(), &copy_info) != 0) return Unexpected(IoError{errno});
+    // A run that may give files away (root) gives the copy to the file's owner,
+    // who can then restore it; any other run keeps it, which is no failure.
+    if (copy_info.st_uid != file.st_uid) {
+      [[maybe_unused]] int refused = ::fchown(copy.fd(), file.st_uid, file.st_gid);
+    }
     if (::fsync(copy.fd()) != 0) return Unexpected(IoError{errno});
     // The copy is of the text that was read: an edit while it was made shows here,
     // before the mark changes the file's times.
     if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
     std::string saved = name + std::string(kSavedCopySuffix);
-    struct stat copy_info {};
-    if (::fstat(copy.fd(), &copy_info) != 0) return Unexpected(IoError{errno});
     std::unique_ptr<SavedCopy> made(new SavedCopy(fd, directory, saved, left_behind));
     std::string mark = std::to_string(copy_info.st_dev) + ":" + std::to_string(copy_info.st_ino) + " " +
                        absolute_path(*directory) + "/" + saved;
@@ -145,36 +152,88 @@ class SavedCopy {
   bool kept_ = false;
 };
 
+/// What a mark holds: the device and inode of the saved copy, and its absolute
+/// path.
+struct Mark {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::string path;
+};
+
+/// The mark "{device}:{inode} {path}" in `value`; nothing when it is not one.
+std::optional<Mark> parse_mark(std::string_view value) {
+  Mark mark;
+  const char* end = value.data() + value.size();
+  auto device = std::from_chars(value.data(), end, mark.device);
+  if (device.ec != std::errc() || device.ptr == end || *device.ptr != ':') return std::nullopt;
+  auto inode = std::from_chars(device.ptr + 1, end, mark.inode);
+  if (inode.ec != std::errc() || inode.ptr == end || *inode.ptr != ' ') return std::nullopt;
+  mark.path.assign(inode.ptr + 1, end);
+  if (!mark.path.starts_with('/')) return std::nullopt;
+  return mark;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+/// True when `copy` is the one that `mark` names: a regular file with one link, of
+/// the mark's device and inode.
+bool is_marked_copy(const struct stat& copy, const Mark& mark) {
+  return S_ISREG(copy.st_mode) && copy.st_nlink == 1 && copy.st_dev == mark.device && copy.st_ino == mark.inode;
+}
+
+/// True when the name `{n}` of the copy `{n}.drux-saved`, in the directory open as
+/// `directory` (or AT_FDCWD), is the file `file`.
+bool stands_beside(int directory, std::string_view copy_name, const struct stat& file) {
+  if (copy_name.size() <= kSavedCopySuffix.size() || !copy_name.ends_with(kSavedCopySuffix)) return false;
+  std::string name(copy_name.substr(0, copy_name.size() - kSavedCopySuffix.size()));
+  struct stat info {};
+  return ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && same_file(info, file);
+}
+
+/// True when what stands at the mark's path is the copy that the mark names, and
+/// it stands beside a name of the file `file`: anyone who may write the file may
+/// write its mark too, so a mark alone never makes a file the old text of this one.
+bool marked_copy_at_its_path(const Mark& mark, const struct stat& file) {
+  std::size_t slash = mark.path.rfind('/');
+  std::string directory = slash == 0 ? "/" : mark.path.substr(0, slash);
+  std::string copy_name = mark.path.substr(slash + 1);
+  // The copy and the name beside it are looked at in one directory, opened once.
+  posix::Descriptor opened(posix::open_retrying(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat copy {};
+  return opened.get() >= 0 && ::fstatat(opened.get(), copy_name.c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0 &&
+         is_marked_copy(copy, mark) && stands_beside(opened.get(), copy_name, file);
+}
+
+/// True when the name beside which `beside` was looked for is the file `file`.
+bool beside_this_file(const BesideCopy& beside, const struct stat& file) {
+  if (beside.name_info) return same_file(*beside.name_info, file);
+  return stands_beside(AT_FDCWD, beside.path, file);
+}
+
 }  // namespace
 
 SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<BesideCopy()>& look_beside) {
-  auto made_for_this_file = [fd](const struct stat& copy) {
-    struct stat info {};
-    return S_ISREG(copy.st_mode) && copy.st_nlink == 1 && ::fstat(fd, &info) == 0 && copy.st_uid == info.st_uid;
-  };
   char value[PATH_MAX + 64];
   ssize_t n = ::fgetxattr(fd, kSavedCopyMark, value, sizeof value - 1);
   bool marks_kept = n >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
-  if (n > 0) {
-    std::string_view mark(value, static_cast<std::size_t>(n));
-    std::size_t colon = mark.find(':'), space = mark.find(' ');
-    std::string copy_path(space == std::string_view::npos ? std::string_view() : mark.substr(space + 1));
-    struct stat copy {};
-    if (colon < space && space != std::string_view::npos && ::lstat(copy_path.c_str(), &copy) == 0 &&
-        made_for_this_file(copy) && std::string(mark.substr(0, colon)) == std::to_string(copy.st_dev) &&
-        std::string(mark.substr(colon + 1, space - colon - 1)) == std::to_string(copy.st_ino)) {
-      BesideCopy beside = look_beside();
-      bool is_beside = beside.info && beside.info->st_dev == copy.st_dev && beside.info->st_ino == copy.st_ino;
-      return SavedCopyFound{SavedCopyFound::Kind::ours, is_beside ? beside.path : copy_path};
-    }
-  }
+  std::optional<Mark> mark = n > 0 ? parse_mark(std::string_view(value, static_cast<std::size_t>(n))) : std::nullopt;
   // Where marks are kept, only a marked copy is drux's own.
-  if (marks_kept && !foreign_too) return {};
+  if (marks_kept && !mark && !foreign_too) return {};
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return {};
   BesideCopy beside = look_beside();
-  if (!beside.info) return {};
+  if (mark && marked_copy_at_its_path(*mark, file)) {
+    bool is_beside = beside.info && is_marked_copy(*beside.info, *mark);
+    return SavedCopyFound{SavedCopyFound::Kind::ours, is_beside ? beside.path : mark->path};
+  }
+  if ((marks_kept && !foreign_too) || !beside.info) return {};
   // Where no mark can be kept, the copy beside the file is taken for drux's own
-  // when it could be.
-  if (!marks_kept && made_for_this_file(*beside.info)) return SavedCopyFound{SavedCopyFound::Kind::ours, beside.path};
+  // when it could be: drux gives its copy to the file's owner where it may, and
+  // the user running drux owns it otherwise.
+  const struct stat& copy = *beside.info;
+  if (!marks_kept && S_ISREG(copy.st_mode) && copy.st_nlink == 1 &&
+      (copy.st_uid == file.st_uid || copy.st_uid == ::geteuid()) && beside_this_file(beside, file))
+    return SavedCopyFound{SavedCopyFound::Kind::ours, beside.path};
   return SavedCopyFound{SavedCopyFound::Kind::foreign, beside.path};
 }
 
@@ -220,6 +279,7 @@ std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, co
     BesideCopy beside{directory.path_of(saved), std::nullopt};
     struct stat info {};
     if (::fstatat(directory.fd(), saved.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) beside.info = info;
+    if (::fstatat(directory.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) beside.name_info = info;
     return beside;
   });
   if (copy.kind == SavedCopyFound::Kind::ours) return IoError{0, IoError::Kind::saved_copy_exists, {}, {}, copy.path};
@@ -247,7 +307,7 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
   std::optional<Attributes> attributes = attributes_of(fd);
   std::uint64_t old_size = read_as.size;
 
-  auto saved = SavedCopy::make(fd, read_as, directory, name, left_behind);
+  auto saved = SavedCopy::make(fd, old, read_as, directory, name, left_behind);
   if (!saved) return Unexpected(std::move(saved).error());
   SavedCopy& copy = **saved;
   // The mark changed the file's times.

@@ -42,20 +42,26 @@ struct SavedCopyFound {
   std::string path = {};
 };
 
-/// What stands at `{name}.drux-saved` beside a file: its path as messages show it,
-/// and its status when something stands there.
+/// What stands at `{name}.drux-saved` beside the name by which a file is written
+/// or read: its path as messages show it, its status when something stands there,
+/// and the status of `{name}` itself where the caller took it in the same open
+/// directory (else it is looked at by `path` less the suffix).
 struct BesideCopy {
   std::string path;
   std::optional<struct stat> info;
+  std::optional<struct stat> name_info = {};
 };
 
-/// The saved copy of the open regular file `fd`. It is drux's own only when it is
-/// a regular file with one link and the file's owner, and, where the file system
-/// keeps user attributes, the copy that the file's mark names (by path and
-/// identity), wherever that is: beside this name of the file (shown by the path
-/// that `look_beside` gives) or beside another. Where marks are kept, what stands
-/// beside the file is looked at (`look_beside`) only to show a copy found or, with
-/// `foreign_too`, to report anything else there as `foreign`.
+/// The saved copy of the open regular file `fd`. Where the file system keeps user
+/// attributes, it is drux's own only when the file's mark names it: a regular file
+/// with one link, of the device and inode that the mark holds, at the mark's path,
+/// whose name is `{n}.drux-saved` where `{n}` in the same directory is this very
+/// file; it is shown by the path that `look_beside` gives when it stands there.
+/// Without such attributes, the copy beside this name of the file is drux's own
+/// when it is a regular file with one link that the file's owner or the user
+/// running drux owns. Where marks are kept, what stands beside the file is looked
+/// at (`look_beside`) only when the file has a mark or, with `foreign_too`, to
+/// report anything else there as `foreign`.
 SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<BesideCopy()>& look_beside);
 
 /// Why the open file `fd`, named `name` in `directory`, may not be written because
