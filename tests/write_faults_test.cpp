@@ -533,16 +533,21 @@ TEST(SavedCopy, IsWholeOrAbsentAndHoldsLaterWritesBack) {
 // the copy is found from the file's other names too: a write through another name
 // refuses, a read through it warns, both naming the copy. That holds for a file of
 // another user too, which a root run writes where it stands and whose copy it gives
-// to that user. Once the copy is deleted (the file restored), the mark left behind
-// counts for nothing, and the next write removes it.
+// to that user. Once the directory of the copy has moved, the path in the mark
+// leads nowhere, and the copy is found beside the name in use. Once the copy is
+// deleted (the file restored), the mark left behind counts for nothing, and the
+// next write removes it.
 TEST(SavedCopy, IsFoundFromEveryNameOfTheFile) {
   auto strace = strace_program();
   if (!strace) GTEST_SKIP() << "no strace here";
   struct Case {
     const char* name;
     bool another_owner;
+    bool moved;
   };
-  const Case cases[] = {{"a file of the user running drux", false}, {"a file of another user", true}};
+  const Case cases[] = {{"a file of the user running drux", false, false},
+                        {"a file of another user", true, false},
+                        {"the directory of the copy moved", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.another_owner && ::geteuid() != 0) {
@@ -562,37 +567,40 @@ TEST(SavedCopy, IsFoundFromEveryNameOfTheFile) {
     // The new text is shorter: the cut to its size comes after its bytes.
     auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "d1/a.cmake"}, dir.path);
     killed->wait();
-    ASSERT_EQ(read_file(dir / "d1/a.cmake.drux-saved"), old_text);
-    EXPECT_EQ(status_of(dir / "d1/a.cmake.drux-saved").st_uid, owner);
+    const std::string home = c.moved ? "moved" : "d1";
+    if (c.moved) fs::rename(dir / "d1", dir / home);
+    const std::string file = home + "/a.cmake", copy = file + ".drux-saved";
+    ASSERT_EQ(read_file(dir / copy), old_text);
+    EXPECT_EQ(status_of(dir / copy).st_uid, owner);
     const std::string torn = read_file(dir / "d2/b.cmake");
     ASSERT_NE(torn, old_text);
     const std::string saved_message = " holds its old text from a run that was cut off; restore or delete it\n";
-    const std::string far = (fs::canonical(dir / "d1") / "a.cmake.drux-saved").string() + saved_message;
-    const std::string near = "d1/a.cmake.drux-saved" + saved_message;
 
-    for (const char* name : {"d1/a.cmake", "d2/b.cmake"}) {
-      const std::string& message = std::string(name) == "d1/a.cmake" ? near : far;
+    std::vector<std::pair<std::string, std::string>> names = {{file, copy + saved_message}};
+    if (!c.moved)
+      names.emplace_back("d2/b.cmake", (fs::canonical(dir / home) / "a.cmake.drux-saved").string() + saved_message);
+    for (const auto& [name, message] : names) {
       DruxRun write({"format", "-i", name}, dir.path);
       Finished written = write.wait();
       EXPECT_EQ(written.status, 1);
-      EXPECT_EQ(written.err, "Failed to write " + std::string(name) + ": " + message);
+      EXPECT_EQ(written.err, "Failed to write " + name + ": " + message);
       EXPECT_EQ(read_file(dir / name), torn);
       DruxRun print({"format", name}, dir.path);
       Finished printed = print.wait();
       EXPECT_EQ(printed.status, 0);
-      EXPECT_EQ(printed.err, "warning: " + std::string(name) + ": " + message);
+      EXPECT_EQ(printed.err, "warning: " + name + ": " + message);
     }
 
     // Restored as the README says (written over where it stands, so its links
     // stay), the copy deleted, then written.
-    write_file(dir / "d2/b.cmake", read_file(dir / "d1/a.cmake.drux-saved"));
-    fs::remove(dir / "d1/a.cmake.drux-saved");
+    write_file(dir / "d2/b.cmake", read_file(dir / copy));
+    fs::remove(dir / copy);
     DruxRun again({"format", "-i", "d2/b.cmake"}, dir.path);
     Finished rewritten = again.wait();
     EXPECT_EQ(rewritten.status, 0) << rewritten.err;
-    EXPECT_EQ(read_file(dir / "d1/a.cmake"), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
-    EXPECT_LT(::getxattr((dir / "d1/a.cmake").c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
-    EXPECT_EQ(temporary_files(dir / "d1"), std::vector<std::string>{});
+    EXPECT_EQ(read_file(dir / file), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
+    EXPECT_LT(::getxattr((dir / file).c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
+    EXPECT_EQ(temporary_files(dir / home), std::vector<std::string>{});
     EXPECT_EQ(temporary_files(dir / "d2"), std::vector<std::string>{});
   }
 }
@@ -639,8 +647,9 @@ TEST(SavedCopy, WithoutMarksTheCopyBesideTheFileIsFound) {
     EXPECT_EQ(status_of(dir / "a.cmake.drux-saved").st_uid, kNobody);
     const std::string torn = read_file(dir / "a.cmake");
     ASSERT_NE(torn, old_text);
-    const std::string message = "a.cmake.drux-saved holds its old text from a run that was cut off; restore or "
-                                "delete it\n";
+    const std::string message =
+        "a.cmake.drux-saved holds its old text from a run that was cut off; restore or "
+        "delete it\n";
 
     DruxRun write({"format", "-i", "a.cmake"}, dir.path, as);
     Finished written = write.wait();

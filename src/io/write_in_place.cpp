@@ -222,9 +222,12 @@ SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<Bes
   struct stat file {};
   if (::fstat(fd, &file) != 0) return {};
   BesideCopy beside = look_beside();
-  if (mark && marked_copy_at_its_path(*mark, file)) {
-    bool is_beside = beside.info && is_marked_copy(*beside.info, *mark);
-    return SavedCopyFound{SavedCopyFound::Kind::ours, is_beside ? beside.path : mark->path};
+  if (mark) {
+    // Beside the name in use first: the path in the mark leads nowhere once the
+    // directories above the copy are moved or seen from another mount namespace.
+    if (beside.info && is_marked_copy(*beside.info, *mark) && beside_this_file(beside, file))
+      return SavedCopyFound{SavedCopyFound::Kind::ours, beside.path};
+    if (marked_copy_at_its_path(*mark, file)) return SavedCopyFound{SavedCopyFound::Kind::ours, mark->path};
   }
   if ((marks_kept && !foreign_too) || !beside.info) return {};
   // Where no mark can be kept, the copy beside the file is taken for drux's own

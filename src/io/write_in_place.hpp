@@ -54,10 +54,10 @@ struct BesideCopy {
 
 /// The saved copy of the open regular file `fd`. Where the file system keeps user
 /// attributes, it is drux's own only when the file's mark names it: a regular file
-/// with one link, of the device and inode that the mark holds, at the mark's path,
-/// whose name is `{n}.drux-saved` where `{n}` in the same directory is this very
-/// file; it is shown by the path that `look_beside` gives when it stands there.
-/// Without such attributes, the copy beside this name of the file is drux's own
+/// with one link, of the device and inode that the mark holds, whose name is
+/// `{n}.drux-saved` where `{n}` in the same directory is this very file, found
+/// beside this name of the file (`look_beside`, whose path is then shown) or at
+/// the mark's path. Without such attributes, the copy beside this name of the file is drux's own
 /// when it is a regular file with one link that the file's owner or the user
 /// running drux owns. Where marks are kept, what stands beside the file is looked
 /// at (`look_beside`) only when the file has a mark or, with `foreign_too`, to
