@@ -701,6 +701,42 @@ TEST(SavedCopy, OneThatDruxDidNotMakeIsNotTakenForItsOwn) {
   }
 }
 
+// Anyone who may write a file may write its mark too. A mark names the file's
+// saved copy only where that copy stands beside a name of this very file: a mark
+// that names another file, or the copy of another file, is never taken for the
+// file's own, and the file is written.
+TEST(SavedCopy, AMarkNamesOnlyACopyBesideTheFile) {
+  ScratchDir dir;
+  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+  for (const char* named : {"victim", "other.cmake.drux-saved"}) {
+    SCOPED_TRACE(std::string("the mark names ") + named);
+    fs::remove_all(dir / "sub");
+    fs::create_directory(dir / "sub");
+    const fs::path file = dir / "sub/shared.cmake";
+    write_file(file, "set(A   b)\n");
+    ASSERT_EQ(::link(file.c_str(), (dir / "sub/twin.cmake").c_str()), 0);
+    write_file(dir / "sub/victim", "secret\n");
+    write_file(dir / "sub/other.cmake", "set(O o)\n");
+    write_file(dir / "sub/other.cmake.drux-saved", "set(O   o)\n");
+    struct stat target = status_of(dir / "sub" / named);
+    std::string mark = std::to_string(target.st_dev) + ":" + std::to_string(target.st_ino) + " " +
+                       fs::canonical(dir / "sub" / named).string();
+    ASSERT_EQ(::setxattr(file.c_str(), "user.drux.saved", mark.data(), mark.size(), 0), 0);
+
+    DruxRun print({"format", "sub/shared.cmake"}, dir.path);
+    Finished printed = print.wait();
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "");
+    DruxRun write({"format", "-i", "sub/shared.cmake"}, dir.path);
+    Finished written = write.wait();
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(read_file(file), "set(A b)\n");
+    EXPECT_EQ(read_file(dir / "sub/victim"), "secret\n");
+    EXPECT_EQ(read_file(dir / "sub/other.cmake.drux-saved"), "set(O   o)\n");
+  }
+}
+
 // While one run writes a file where it stands (its first write made slow), its
 // saved copy stands beside the file, and that copy is no leftover of a run that
 // was cut off. Another run looks for a saved copy only under the file's lock: a
