@@ -440,32 +440,72 @@ TEST(ChangedWhileSaving, TheFileKeepsTheChangeAndItsSize) {
   }
 }
 
-// A file written where it stands is looked at once more after the room for the
-// new text is reserved, and that last look is the whole check: an edit of the
-// same size made by then is kept. The run is stopped as the reservation returns.
-TEST(ChangedWhileReserving, AnEditOfTheSameSizeIsKept) {
+// A file written where it stands is checked in full once its old text is saved,
+// before any room is taken, and once more after the room is reserved, before its
+// first byte is written: an edit or an append made meanwhile is kept. Without
+// fallocate (ext2), the room is taken by writing the new text's tail past the old
+// end, which never writes over an append made before it; one made after it cannot
+// be cut off with that tail, so the saved copy stays and the message names it. The
+// run is stopped as the call named returns: the rename of the saved copy, the
+// reservation, or the write of the tail.
+TEST(ChangedWhileReserving, AnEditOrAnAppendIsKept) {
   auto strace = strace_program();
   if (!strace) GTEST_SKIP() << "no strace here";
-  ScratchDir dir;
-  ScratchDir logs;
-  write_file(dir / "g.cmake", "if(A)\nset(MARK old)\nendif()\n");
-  ASSERT_EQ(::link((dir / "g.cmake").c_str(), (dir / "g2.cmake").c_str()), 0);
-  const std::string edited = "if(A)\nset(MARK NEW)\nendif()\n";
+  const std::string old_text = "if(A)\nset(MARK old)\nendif()\n";
+  // Formatted, the text is "if (A)\n    set(MARK old)\nendif ()\n", 6 bytes longer.
+  const std::string tail = "if ()\n";
+  const std::string changed = "g.cmake: changed while being formatted\n";
+  struct Case {
+    const char* name;
+    bool without_fallocate;
+    const char* stop_at;
+    bool same_size;
+    std::string change;
+    std::string left;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an edit of the same size, once the room is reserved", false, "fallocate", true,
+       "if(A)\nset(MARK NEW)\nendif()\n", "if(A)\nset(MARK NEW)\nendif()\n", changed},
+      {"an append while the saved copy takes its name", true, "renameat2", false, "Z", old_text + "Z", changed},
+      {"an append while the room is looked for", true, "fallocate", false, "Z", old_text + "Z", changed},
+      {"an append after the tail is written", true, "pwrite64", false, "APPENDED\n", old_text + tail + "APPENDED\n",
+       "g.cmake: changed while being formatted; its old text is kept in g.cmake.drux-saved\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir images;
+    ScratchDir dir;
+    ScratchDir logs;
+    if (c.without_fallocate) {
+      if (std::string why = mount_ext2(dir, images, 4096); !why.empty()) {
+        std::cout << "skipped: " << why << "\n";
+        continue;
+      }
+    }
+    write_file(dir / "g.cmake", old_text);
+    ASSERT_EQ(::link((dir / "g.cmake").c_str(), (dir / "g2.cmake").c_str()), 0);
 
-  auto run =
-      run_injected(*strace, "fallocate:signal=SIGSTOP:when=1", {"format", "-i", "g.cmake"}, dir.path, logs / "trace");
-  pid_t drux = traced_process(*run);
-  ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 1); })) << "the run never reserved room";
-  int fd = ::open((dir / "g.cmake").c_str(), O_WRONLY);
-  ASSERT_EQ(::pwrite(fd, edited.data(), edited.size(), 0), static_cast<ssize_t>(edited.size()));
-  ::close(fd);
-  ::kill(drux, SIGCONT);
-  Finished result = run->wait();
+    auto run = run_injected(*strace, std::string(c.stop_at) + ":signal=SIGSTOP:when=1", {"format", "-i", "g.cmake"},
+                            dir.path, logs / "trace");
+    pid_t drux = traced_process(*run);
+    ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 1); })) << "the run never stopped";
+    int fd = ::open((dir / "g.cmake").c_str(), c.same_size ? O_WRONLY : O_WRONLY | O_APPEND);
+    ASSERT_EQ(::pwrite(fd, c.change.data(), c.change.size(), 0), static_cast<ssize_t>(c.change.size()));
+    ::close(fd);
+    ::kill(drux, SIGCONT);
+    Finished result = run->wait();
 
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "g.cmake: changed while being formatted\n");
-  EXPECT_EQ(read_file(dir / "g.cmake"), edited);
-  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(read_file(dir / "g.cmake"), c.left);
+    bool kept = c.message != changed;
+    if (kept) {
+      EXPECT_EQ(read_file(dir / "g.cmake.drux-saved"), old_text);
+    }
+    EXPECT_EQ(temporary_files(dir.path),
+              kept ? std::vector<std::string>{"g.cmake.drux-saved"} : std::vector<std::string>{});
+  }
 }
 
 // A kill at any moment before the file's first byte changes leaves the file as it

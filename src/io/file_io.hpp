@@ -228,11 +228,16 @@ struct RewriteOutcome {
 ///     `user.drux.saved`, where the file system keeps such attributes), and only
 ///     then is the copy renamed to `{file}.drux-saved` beside it (a directory that
 ///     cannot take that name fails with `directory`);
-///  2. the room for the new text is reserved;
-///  3. the file is checked once more (identity, times and bytes, as they were
+///  2. the file is checked in full (identity and times as the mark left them, its
+///     old size, and its bytes);
+///  3. the room for the new text is reserved (without `fallocate`, by writing the
+///     new text's tail past the old end, once the file is still of its old size);
+///  4. the file is checked once more (identity, times and bytes, as they were
 ///     after the reservation), and only then is its first byte written.
-/// Until step 3 writes, every failure leaves the file byte for byte as it was, with
-/// its old size and without the room reserved. The saved copy, then the mark, are
+/// Until step 4 writes, every failure leaves the file byte for byte as it was, with
+/// its old size and without the room reserved; only where another process made it
+/// longer after step 3 wrote past its old end is that tail left in it, and the
+/// saved copy then kept and named in `saved`. The saved copy, then the mark, are
 /// removed once the new text is on disk; a failure after the first byte changed
 /// keeps it and names it in `saved`, and a kill or a power loss leaves it there.
 /// Set-id bits and file capabilities that the write cleared are set again where

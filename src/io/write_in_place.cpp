@@ -99,12 +99,16 @@ class SavedCopy {
     // before the mark changes the file's times.
     if (!still_the_file_read(fd, *directory, name, read_as)) return changed_error();
     std::string saved = name + std::string(kSavedCopySuffix);
-    std::unique_ptr<SavedCopy> made(new SavedCopy(fd, directory, saved, left_behind));
+    std::unique_ptr<SavedCopy> made(new SavedCopy(fd, read_as, directory, saved, left_behind));
     std::string mark = std::to_string(copy_info.st_dev) + ":" + std::to_string(copy_info.st_ino) + " " +
                        absolute_path(*directory) + "/" + saved;
     if (::fsetxattr(fd, kSavedCopyMark, mark.data(), mark.size(), 0) == 0) {
       made->marked_ = true;
       if (::fsync(fd) != 0) return Unexpected(IoError{errno});
+      // The mark changed the file's times.
+      struct stat marked {};
+      if (::fstat(fd, &marked) != 0) return Unexpected(IoError{errno});
+      made->file_as_marked_ = posix::identity_of(marked);
     } else if (errno != ENOTSUP) {
       return Unexpected(IoError{errno});
     }
@@ -135,15 +139,23 @@ class SavedCopy {
 
   /// The path of the copy, as messages show it.
   std::string path() const { return directory_->path_of(name_); }
+  /// The identity of the file once it was marked: as it was read, with the times
+  /// that the mark gave it.
+  const FileIdentity& file_as_marked() const { return file_as_marked_; }
   /// Leaves the copy where it stands when the object goes.
   void keep() { kept_ = true; }
 
  private:
-  SavedCopy(int file_fd, std::shared_ptr<const Directory> directory, std::string name,
+  SavedCopy(int file_fd, const FileIdentity& read_as, std::shared_ptr<const Directory> directory, std::string name,
             std::vector<LeftBehind>& left_behind)
-      : file_fd_(file_fd), directory_(std::move(directory)), name_(std::move(name)), left_behind_(left_behind) {}
+      : file_fd_(file_fd),
+        file_as_marked_(read_as),
+        directory_(std::move(directory)),
+        name_(std::move(name)),
+        left_behind_(left_behind) {}
 
   int file_fd_;
+  FileIdentity file_as_marked_;
   std::shared_ptr<const Directory> directory_;
   std::string name_;
   std::vector<LeftBehind>& left_behind_;
@@ -243,35 +255,62 @@ SavedCopyFound find_saved_copy(int fd, bool foreign_too, const std::function<Bes
 namespace {
 
 /// Makes room for `text` in the open file of `old_size` bytes before any of its
-/// bytes changes. Returns 0 or the errno of the failure. Without `fallocate`, the
-/// text beyond the old end is written there, which takes the new blocks and
-/// changes no old byte; `size_made` is then the size that this may have given the
-/// file, and the old size otherwise.
-int reserve_space(int fd, std::string_view text, std::uint64_t old_size, std::uint64_t& size_made) {
+/// bytes changes. Nothing, or why not. Without `fallocate`, the text beyond the old
+/// end is written there, which takes the new blocks and changes no old byte, once
+/// a look right before finds the file still of its old size (else `changed`: an
+/// append made meanwhile is never written over); `size_made` is then the size that
+/// this may have given the file, and the old size otherwise.
+std::optional<IoError> reserve_space(int fd, std::string_view text, std::uint64_t old_size, std::uint64_t& size_made) {
   size_made = old_size;
   int result;
   do {
     result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size()));
   } while (result != 0 && errno == EINTR);
-  if (result == 0) return 0;
-  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  if (result == 0) return std::nullopt;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return IoError{errno};
+  // A failed fallocate may have changed the file's times already: only the size
+  // tells here. An edit of the same size shows in the last look, after this.
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return IoError{errno};
+  if (static_cast<std::uint64_t>(now.st_size) != old_size) return IoError{0, IoError::Kind::changed};
   size_made = text.size();
-  return write_all_at(fd, text.substr(old_size), static_cast<off_t>(old_size));
+  if (int error = write_all_at(fd, text.substr(old_size), static_cast<off_t>(old_size)); error != 0)
+    return IoError{error};
+  return std::nullopt;
 }
 
 /// Cuts the open file back to `old_size` after a write where it stands failed
 /// before its first old byte changed: what was written past the old end goes, and
 /// so does the room reserved there. Only while the size is one that drux gave it
 /// (from `old_size` to `size_made`): a file that another process made longer is
-/// left as it is.
-void give_back(int fd, std::uint64_t old_size, std::uint64_t size_made) {
+/// left as it is. False when bytes that drux wrote past the old end may stay in
+/// the file: it is longer than drux made it, or it could not be cut.
+bool give_back(int fd, std::uint64_t old_size, std::uint64_t size_made) {
+  bool wrote_past_end = size_made > old_size;
   struct stat now {};
-  if (::fstat(fd, &now) != 0) return;
+  if (::fstat(fd, &now) != 0) return !wrote_past_end;
   auto size = static_cast<std::uint64_t>(now.st_size);
-  if (size < old_size || size > size_made) return;
+  if (size < old_size) return true;
+  if (size > size_made) return !wrote_past_end;
   // Also at the same size: that gives back the blocks reserved past the end.
-  while (::ftruncate(fd, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
+  int result;
+  do {
+    result = ::ftruncate(fd, static_cast<off_t>(old_size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || !wrote_past_end;
+}
+
+/// The failure `error` of a write where the file stands that ends before the
+/// file's first old byte changed, once the room past its old end is given back.
+/// Where bytes that drux wrote there cannot be taken back, the saved copy stays
+/// beside the file and the failure names it.
+Unexpected<IoError> failed_before_first_byte(int fd, std::uint64_t old_size, std::uint64_t size_made, SavedCopy& copy,
+                                             IoError error) {
+  if (!give_back(fd, old_size, size_made)) {
+    copy.keep();
+    error.saved = copy.path();
   }
+  return Unexpected(std::move(error));
 }
 
 }  // namespace
@@ -293,11 +332,13 @@ std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, co
 
 /// Writes `text` into the open, locked file `fd`, named `name` in `directory` and
 /// read as `read_as` with the text `read_text`, with the ending signals held until
-/// the text is on disk. First the whole old text is saved beside it, then the room
-/// for the new text is reserved, then the file is checked once more (identity,
-/// times and bytes), and only then is its first byte written. Until then, a failure
-/// leaves the file as it was, with its old size. The saved copy goes once the new
-/// text is on disk; a failure after the first byte changed keeps it and names it.
+/// the text is on disk. First the whole old text is saved beside it; then the file
+/// is checked in full (identity, times, old size and bytes); then the room for the
+/// new text is reserved; then the file is checked once more, and only then is its
+/// first byte written. Until then, a failure leaves the file as it was, with its
+/// old size, or, where bytes written past its old end cannot be taken back, keeps
+/// the saved copy and names it. The saved copy goes once the new text is on disk;
+/// a failure after the first byte changed keeps it and names it.
 Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
                               const FileIdentity& read_as, std::string_view read_text, std::string_view text,
                               std::vector<LeftBehind>& left_behind) {
@@ -313,30 +354,27 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
   auto saved = SavedCopy::make(fd, old, read_as, directory, name, left_behind);
   if (!saved) return Unexpected(std::move(saved).error());
   SavedCopy& copy = **saved;
-  // The mark changed the file's times.
-  struct stat marked {};
-  if (::fstat(fd, &marked) != 0) return Unexpected(IoError{errno});
-  FileIdentity expected = posix::identity_of(marked);
+  // The whole check before any room is taken: the file as the mark left it, of its
+  // old size, its bytes those that were read. An edit or an append made while the
+  // copy was saved, marked and named shows here.
+  std::string_view old_text = read_text.substr(0, old_size);
+  FileIdentity expected = copy.file_as_marked();
+  if (expected.size != old_size || !still_the_same(fd, *directory, name, expected, old_text)) return changed_error();
 
   std::uint64_t size_made = old_size;
   if (text.size() > old_size) {
-    int error = reserve_space(fd, text, old_size, size_made);
+    std::optional<IoError> failed = reserve_space(fd, text, old_size, size_made);
     struct stat reserved {};
-    if (error == 0 && ::fstat(fd, &reserved) != 0) error = errno;
-    if (error != 0) {
-      give_back(fd, old_size, size_made);
-      return Unexpected(IoError{error});
-    }
+    if (!failed && ::fstat(fd, &reserved) != 0) failed = IoError{errno};
+    if (failed) return failed_before_first_byte(fd, old_size, size_made, copy, std::move(*failed));
     // The reservation changed the file's times, and its size without fallocate.
     expected = posix::identity_of(reserved);
   }
-  // The last look before the first byte changes: the file as the mark and the
-  // reservation left it, its old bytes those that were read. An edit since shows
-  // in the bytes, an append in the size, a replacement in the inode.
-  if (expected.size != size_made || !still_the_same(fd, *directory, name, expected, read_text.substr(0, old_size))) {
-    give_back(fd, old_size, size_made);
-    return changed_error();
-  }
+  // The last look before the first byte changes: the file as the reservation left
+  // it, its old bytes those that were read. An edit made meanwhile shows in the
+  // bytes, an append in the size, a replacement in the inode.
+  if (expected.size != size_made || !still_the_same(fd, *directory, name, expected, old_text))
+    return failed_before_first_byte(fd, old_size, size_made, copy, IoError{0, IoError::Kind::changed});
 
   // The text past the old end is in place already when it took the room.
   std::string_view rest = size_made > old_size ? text.substr(0, old_size) : text;
@@ -351,10 +389,7 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
     if (::fsync(fd) != 0) error = errno;
   }
   if (error != 0) {
-    if (!wrote && !rest.empty()) {
-      give_back(fd, old_size, size_made);
-      return Unexpected(IoError{error});
-    }
+    if (!wrote && !rest.empty()) return failed_before_first_byte(fd, old_size, size_made, copy, IoError{error});
     // The file may be half written: the old text stays beside it.
     copy.keep();
     IoError failed{error};

@@ -72,11 +72,13 @@ std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, co
 
 /// Writes `text` into the open, locked file `fd`, named `name` in `directory`, with
 /// the ending signals held until the text is on disk. First the whole old text is
-/// saved beside it, then the room for the new text is reserved, then the file is
-/// checked once more, and only then is its first byte written. Until then, a
-/// failure leaves the file as it was, with its old size. The saved copy goes once
-/// the new text is on disk; a failure after the first byte changed keeps it and
-/// names it.
+/// saved beside it; then the file is checked in full; then the room for the new
+/// text is reserved; then the file is checked once more, and only then is its first
+/// byte written. Until then, a failure leaves the file as it was, with its old
+/// size; where another process made it longer after drux wrote past its old end,
+/// those bytes cannot be taken back, and the failure keeps the saved copy and
+/// names it. The saved copy goes once the new text is on disk; a failure after the
+/// first byte changed keeps it and names it.
 Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& directory, const std::string& name,
                               const FileIdentity& read_as, std::string_view read_text, std::string_view text,
                               std::vector<LeftBehind>& left_behind);
