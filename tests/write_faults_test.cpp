@@ -56,15 +56,21 @@ std::optional<std::string> strace_program() {
 /// run is checked for everything else still.
 const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
-/// A run of drux under strace with `injection` (strace's `-e inject=` value), its
-/// trace written to `log`. With `only`, the injection counts and hits only the calls
-/// on those paths (strace's `-P`, which also takes a descriptor opened from one).
-/// `options` say how drux is run: its binary, and the user that runs it.
+/// A run of drux under strace with `injection` (strace's `-e inject=` value, or
+/// several separated by spaces), its trace written to `log`. With `only`, the
+/// injection counts and hits only the calls on those paths (strace's `-P`, which
+/// also takes a descriptor opened from one). `options` say how drux is run: its
+/// binary, and the user that runs it.
 std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
                                       const std::vector<std::string>& args, const fs::path& cwd,
                                       const fs::path& log = "/dev/null", const std::vector<fs::path>& only = {},
                                       DruxRun::Options options = {}) {
-  std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-e", "inject=" + injection, "-E", kNoLeakCheck};
+  std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-E", kNoLeakCheck};
+  std::istringstream injections(injection);
+  for (std::string one; injections >> one;) {
+    all.push_back("-e");
+    all.push_back("inject=" + one);
+  }
   for (const fs::path& path : only) {
     all.push_back("-P");
     all.push_back(path.string());
@@ -908,6 +914,28 @@ TEST(AppendOnlyDirectory, EachFileLeftBehindIsNamed) {
   const std::string first = "a.cmake: could not remove " + left[0] + not_permitted;
   const std::string second = "a.cmake: could not remove " + left[1] + not_permitted;
   EXPECT_TRUE(result.err == failed + first + second || result.err == failed + second + first) << result.err;
+}
+
+// On a file system that cannot refuse to replace by a rename, the saved copy takes
+// its name as a second link, and then its temporary name goes. A temporary name
+// that cannot be removed then is named, and the run ends with status 1.
+TEST(NoReplaceRename, ATemporaryNameThatStaysIsNamed) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  write_file(dir / "a.cmake", "set(A   b)\n");
+  ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+
+  auto run = run_injected(*strace, "renameat2:error=EINVAL:when=1 unlinkat:error=EPERM:when=1",
+                          {"format", "-i", "a.cmake"}, dir.path);
+  Finished result = run->wait();
+  std::vector<std::string> left = temporary_files(dir.path);
+
+  EXPECT_EQ(result.status, 1);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".drux-")) << left[0];
+  EXPECT_EQ(result.err, "a.cmake: could not remove " + left[0] + ": Operation not permitted (os error 1)\n");
+  EXPECT_EQ(read_file(dir / "a.cmake"), "set(A b)\n");
 }
 
 // A file in a directory whose path is near PATH_MAX: the temporary file beside it

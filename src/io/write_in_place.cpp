@@ -396,6 +396,9 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
     failed.saved = copy.path();
     return Unexpected(std::move(failed));
   }
+  // The identity once the copy and the mark are gone: removing the mark changes
+  // the file's times.
+  saved->reset();
   struct stat written {};
   if (::fstat(fd, &written) != 0) return Unexpected(IoError{errno});
   return posix::identity_of(written);
