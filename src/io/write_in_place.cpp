@@ -358,8 +358,8 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
   // old size, its bytes those that were read. An edit or an append made while the
   // copy was saved, marked and named shows here.
   std::string_view old_text = read_text.substr(0, old_size);
-  FileIdentity expected = copy.file_as_marked();
-  if (expected.size != old_size || !still_the_same(fd, *directory, name, expected, old_text)) return changed_error();
+  const FileIdentity& as_marked = copy.file_as_marked();
+  if (as_marked.size != old_size || !still_the_same(fd, *directory, name, as_marked, old_text)) return changed_error();
 
   std::uint64_t size_made = old_size;
   if (text.size() > old_size) {
@@ -367,14 +367,15 @@ Outcome write_where_it_stands(int fd, const std::shared_ptr<const Directory>& di
     struct stat reserved {};
     if (!failed && ::fstat(fd, &reserved) != 0) failed = IoError{errno};
     if (failed) return failed_before_first_byte(fd, old_size, size_made, copy, std::move(*failed));
-    // The reservation changed the file's times, and its size without fallocate.
-    expected = posix::identity_of(reserved);
+    // The last look before the first byte changes, when a reservation came after
+    // the whole check: the file as the reservation left it (its times, and its size
+    // without fallocate), its old bytes those that were read. An edit made
+    // meanwhile shows in the bytes, an append in the size, a replacement in the
+    // inode.
+    FileIdentity as_reserved = posix::identity_of(reserved);
+    if (as_reserved.size != size_made || !still_the_same(fd, *directory, name, as_reserved, old_text))
+      return failed_before_first_byte(fd, old_size, size_made, copy, IoError{0, IoError::Kind::changed});
   }
-  // The last look before the first byte changes: the file as the reservation left
-  // it, its old bytes those that were read. An edit made meanwhile shows in the
-  // bytes, an append in the size, a replacement in the inode.
-  if (expected.size != size_made || !still_the_same(fd, *directory, name, expected, old_text))
-    return failed_before_first_byte(fd, old_size, size_made, copy, IoError{0, IoError::Kind::changed});
 
   // The text past the old end is in place already when it took the room.
   std::string_view rest = size_made > old_size ? text.substr(0, old_size) : text;
