@@ -230,11 +230,12 @@ struct RewriteOutcome {
 ///     cannot take that name fails with `directory`);
 ///  2. the file is checked in full (identity and times as the mark left them, its
 ///     old size, and its bytes);
-///  3. the room for the new text is reserved (without `fallocate`, by writing the
-///     new text's tail past the old end, once the file is still of its old size);
-///  4. the file is checked once more (identity, times and bytes, as they were
-///     after the reservation), and only then is its first byte written.
-/// Until step 4 writes, every failure leaves the file byte for byte as it was, with
+///  3. where the new text is longer, the room for it is reserved (without
+///     `fallocate`, by writing its tail past the old end, once the file is still
+///     of its old size), and the file is checked once more (identity, times and
+///     bytes, as they were after the reservation);
+///  4. only then is its first byte written.
+/// Until step 4, every failure leaves the file byte for byte as it was, with
 /// its old size and without the room reserved; only where another process made it
 /// longer after step 3 wrote past its old end is that tail left in it, and the
 /// saved copy then kept and named in `saved`. The saved copy, then the mark, are

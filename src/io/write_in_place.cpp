@@ -333,9 +333,9 @@ std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, co
 /// Writes `text` into the open, locked file `fd`, named `name` in `directory` and
 /// read as `read_as` with the text `read_text`, with the ending signals held until
 /// the text is on disk. First the whole old text is saved beside it; then the file
-/// is checked in full (identity, times, old size and bytes); then the room for the
-/// new text is reserved; then the file is checked once more, and only then is its
-/// first byte written. Until then, a failure leaves the file as it was, with its
+/// is checked in full (identity, times, old size and bytes); then, for a longer
+/// text, the room for it is reserved and the file checked once more; only then is
+/// its first byte written. Until then, a failure leaves the file as it was, with its
 /// old size, or, where bytes written past its old end cannot be taken back, keeps
 /// the saved copy and names it. The saved copy goes once the new text is on disk;
 /// a failure after the first byte changed keeps it and names it.

@@ -1,10 +1,12 @@
 #pragma once
 /// Writing a file where it stands, for a file that a new file cannot replace. The
 /// promise: until the file's first byte is written, every failure leaves it byte
-/// for byte as it was, with its old size and without room reserved past its end;
-/// from that byte until its new text is on disk, its whole old text stands beside
-/// it as `{file}.drux-saved`, named by a mark on the file itself, so that a kill or
-/// a power loss never loses it and every name of the file leads to it. The ending
+/// for byte as it was, with its old size and without room reserved past its end,
+/// except that a tail written past its old end stays where another process
+/// appended after it, and then so does the saved copy; from that first byte until
+/// its new text is on disk, its whole old text stands beside it as
+/// `{file}.drux-saved`, named by a mark on the file itself, so that a kill or a
+/// power loss never loses it and every name of the file leads to it. The ending
 /// signals are held meanwhile. Part of the file layer, not of its interface.
 
 #include <sys/stat.h>
@@ -72,8 +74,8 @@ std::optional<IoError> saved_copy_refusal(int fd, const Directory& directory, co
 
 /// Writes `text` into the open, locked file `fd`, named `name` in `directory`, with
 /// the ending signals held until the text is on disk. First the whole old text is
-/// saved beside it; then the file is checked in full; then the room for the new
-/// text is reserved; then the file is checked once more, and only then is its first
+/// saved beside it; then the file is checked in full; then, for a longer text, the
+/// room for it is reserved and the file checked once more; only then is its first
 /// byte written. Until then, a failure leaves the file as it was, with its old
 /// size; where another process made it longer after drux wrote past its old end,
 /// those bytes cannot be taken back, and the failure keeps the saved copy and
