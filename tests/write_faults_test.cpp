@@ -56,21 +56,30 @@ std::optional<std::string> strace_program() {
 /// run is checked for everything else still.
 const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
-/// A run of drux under strace with `injection` (strace's `-e inject=` value), its
-/// trace written to `log`. With `only`, the injection counts and hits only the calls
-/// on those paths (strace's `-P`, which also takes a descriptor opened from one).
+/// A run of drux under strace with `injection` (strace's `-e inject=` value, or
+/// several separated by spaces), its trace written to `log`. With `only`, the
+/// injection counts and hits only the calls on those paths (strace's `-P`, which
+/// also takes a descriptor opened from one). `options` say how drux is run: its
+/// binary, and the user that runs it.
 std::unique_ptr<DruxRun> run_injected(const std::string& strace, const std::string& injection,
                                       const std::vector<std::string>& args, const fs::path& cwd,
-                                      const fs::path& log = "/dev/null", const std::vector<fs::path>& only = {}) {
-  std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-e", "inject=" + injection, "-E", kNoLeakCheck};
+                                      const fs::path& log = "/dev/null", const std::vector<fs::path>& only = {},
+                                      DruxRun::Options options = {}) {
+  std::vector<std::string> all = {"-qq", "-f", "-o", log.string(), "-E", kNoLeakCheck};
+  std::istringstream injections(injection);
+  for (std::string one; injections >> one;) {
+    all.push_back("-e");
+    all.push_back("inject=" + one);
+  }
   for (const fs::path& path : only) {
     all.push_back("-P");
     all.push_back(path.string());
   }
   all.push_back("--");
-  all.push_back(DRUX_BINARY);
+  all.push_back(options.binary);
   all.insert(all.end(), args.begin(), args.end());
-  return std::make_unique<DruxRun>(all, cwd, DruxRun::Options{.binary = strace});
+  options.binary = strace;
+  return std::make_unique<DruxRun>(all, cwd, options);
 }
 
 /// The lines that strace writes for a plain run of drux (`args`, in `cwd`), tracing
@@ -488,32 +497,72 @@ TEST(ChangedWhileSaving, TheFileKeepsTheChangeAndItsSize) {
   }
 }
 
-// A file written where it stands is looked at once more after the room for the
-// new text is reserved, and that last look is the whole check: an edit of the
-// same size made by then is kept. The run is stopped as the reservation returns.
-TEST(ChangedWhileReserving, AnEditOfTheSameSizeIsKept) {
+// A file written where it stands is checked in full once its old text is saved,
+// before any room is taken, and once more after the room is reserved, before its
+// first byte is written: an edit or an append made meanwhile is kept. Without
+// fallocate (ext2), the room is taken by writing the new text's tail past the old
+// end, which never writes over an append made before it; one made after it cannot
+// be cut off with that tail, so the saved copy stays and the message names it. The
+// run is stopped as the call named returns: the rename of the saved copy, the
+// reservation, or the write of the tail.
+TEST(ChangedWhileReserving, AnEditOrAnAppendIsKept) {
   auto strace = strace_program();
   if (!strace) GTEST_SKIP() << "no strace here";
-  ScratchDir dir;
-  ScratchDir logs;
-  write_file(dir / "g.cmake", "if(A)\nset(MARK old)\nendif()\n");
-  ASSERT_EQ(::link((dir / "g.cmake").c_str(), (dir / "g2.cmake").c_str()), 0);
-  const std::string edited = "if(A)\nset(MARK NEW)\nendif()\n";
+  const std::string old_text = "if(A)\nset(MARK old)\nendif()\n";
+  // Formatted, the text is "if (A)\n    set(MARK old)\nendif ()\n", 6 bytes longer.
+  const std::string tail = "if ()\n";
+  const std::string changed = "g.cmake: changed while being formatted\n";
+  struct Case {
+    const char* name;
+    bool without_fallocate;
+    const char* stop_at;
+    bool same_size;
+    std::string change;
+    std::string left;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an edit of the same size, once the room is reserved", false, "fallocate", true,
+       "if(A)\nset(MARK NEW)\nendif()\n", "if(A)\nset(MARK NEW)\nendif()\n", changed},
+      {"an append while the saved copy takes its name", true, "renameat2", false, "Z", old_text + "Z", changed},
+      {"an append while the room is looked for", true, "fallocate", false, "Z", old_text + "Z", changed},
+      {"an append after the tail is written", true, "pwrite64", false, "APPENDED\n", old_text + tail + "APPENDED\n",
+       "g.cmake: changed while being formatted; its old text is kept in g.cmake.drux-saved\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir images;
+    ScratchDir dir;
+    ScratchDir logs;
+    if (c.without_fallocate) {
+      if (std::string why = mount_ext2(dir, images, 4096); !why.empty()) {
+        std::cout << "skipped: " << why << "\n";
+        continue;
+      }
+    }
+    write_file(dir / "g.cmake", old_text);
+    ASSERT_EQ(::link((dir / "g.cmake").c_str(), (dir / "g2.cmake").c_str()), 0);
 
-  auto run =
-      run_injected(*strace, "fallocate:signal=SIGSTOP:when=1", {"format", "-i", "g.cmake"}, dir.path, logs / "trace");
-  pid_t drux = traced_process(*run);
-  ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 1); })) << "the run never reserved room";
-  int fd = ::open((dir / "g.cmake").c_str(), O_WRONLY);
-  ASSERT_EQ(::pwrite(fd, edited.data(), edited.size(), 0), static_cast<ssize_t>(edited.size()));
-  ::close(fd);
-  ::kill(drux, SIGCONT);
-  Finished result = run->wait();
+    auto run = run_injected(*strace, std::string(c.stop_at) + ":signal=SIGSTOP:when=1", {"format", "-i", "g.cmake"},
+                            dir.path, logs / "trace");
+    pid_t drux = traced_process(*run);
+    ASSERT_TRUE(wait_until(*run, [&] { return stopped(logs / "trace", 1); })) << "the run never stopped";
+    int fd = ::open((dir / "g.cmake").c_str(), c.same_size ? O_WRONLY : O_WRONLY | O_APPEND);
+    ASSERT_EQ(::pwrite(fd, c.change.data(), c.change.size(), 0), static_cast<ssize_t>(c.change.size()));
+    ::close(fd);
+    ::kill(drux, SIGCONT);
+    Finished result = run->wait();
 
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "g.cmake: changed while being formatted\n");
-  EXPECT_EQ(read_file(dir / "g.cmake"), edited);
-  EXPECT_EQ(temporary_files(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(read_file(dir / "g.cmake"), c.left);
+    bool kept = c.message != changed;
+    if (kept) {
+      EXPECT_EQ(read_file(dir / "g.cmake.drux-saved"), old_text);
+    }
+    EXPECT_EQ(temporary_files(dir.path),
+              kept ? std::vector<std::string>{"g.cmake.drux-saved"} : std::vector<std::string>{});
+  }
 }
 
 // A kill at any moment before the file's first byte changes leaves the file as it
@@ -579,50 +628,136 @@ TEST(SavedCopy, IsWholeOrAbsentAndHoldsLaterWritesBack) {
 
 // A hard-linked file torn by a kill is marked with where its saved copy stands, so
 // the copy is found from the file's other names too: a write through another name
-// refuses, a read through it warns, both naming the copy. Once the copy is deleted
-// (the file restored), the mark left behind counts for nothing, and the next write
-// removes it.
+// refuses, a read through it warns, both naming the copy. That holds for a file of
+// another user too, which a root run writes where it stands and whose copy it gives
+// to that user. Once the directory of the copy has moved, the path in the mark
+// leads nowhere, and the copy is found beside the name in use. Once the copy is
+// deleted (the file restored), the mark left behind counts for nothing, and the
+// next write removes it.
 TEST(SavedCopy, IsFoundFromEveryNameOfTheFile) {
   auto strace = strace_program();
   if (!strace) GTEST_SKIP() << "no strace here";
-  ScratchDir dir;
-  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
-  fs::create_directory(dir / "d1");
-  fs::create_directory(dir / "d2");
-  const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
-  write_file(dir / "d1/a.cmake", old_text);
-  ASSERT_EQ(::link((dir / "d1/a.cmake").c_str(), (dir / "d2/b.cmake").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool another_owner;
+    bool moved;
+  };
+  const Case cases[] = {{"a file of the user running drux", false, false},
+                        {"a file of another user", true, false},
+                        {"the directory of the copy moved", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.another_owner && ::geteuid() != 0) {
+      std::cout << "skipped: giving a file to another user needs root\n";
+      continue;
+    }
+    ScratchDir dir;
+    if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+    fs::create_directory(dir / "d1");
+    fs::create_directory(dir / "d2");
+    const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
+    write_file(dir / "d1/a.cmake", old_text);
+    ASSERT_EQ(::link((dir / "d1/a.cmake").c_str(), (dir / "d2/b.cmake").c_str()), 0);
+    uid_t owner = c.another_owner ? kNobody : ::geteuid();
+    ASSERT_EQ(::chown((dir / "d1/a.cmake").c_str(), owner, static_cast<gid_t>(-1)), 0);
 
-  // The new text is shorter: the cut to its size comes after its bytes.
-  auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "d1/a.cmake"}, dir.path);
-  killed->wait();
-  ASSERT_EQ(read_file(dir / "d1/a.cmake.drux-saved"), old_text);
-  const std::string torn = read_file(dir / "d2/b.cmake");
-  ASSERT_NE(torn, old_text);
-  const std::string saved_message = (fs::canonical(dir / "d1") / "a.cmake.drux-saved").string() +
-                                    " holds its old text from a run that was cut off; restore or delete it\n";
+    // The new text is shorter: the cut to its size comes after its bytes.
+    auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "d1/a.cmake"}, dir.path);
+    killed->wait();
+    const std::string home = c.moved ? "moved" : "d1";
+    if (c.moved) fs::rename(dir / "d1", dir / home);
+    const std::string file = home + "/a.cmake", copy = file + ".drux-saved";
+    ASSERT_EQ(read_file(dir / copy), old_text);
+    EXPECT_EQ(status_of(dir / copy).st_uid, owner);
+    const std::string torn = read_file(dir / "d2/b.cmake");
+    ASSERT_NE(torn, old_text);
+    const std::string saved_message = " holds its old text from a run that was cut off; restore or delete it\n";
 
-  DruxRun write({"format", "-i", "d2/b.cmake"}, dir.path);
-  Finished written = write.wait();
-  EXPECT_EQ(written.status, 1);
-  EXPECT_EQ(written.err, "Failed to write d2/b.cmake: " + saved_message);
-  EXPECT_EQ(read_file(dir / "d2/b.cmake"), torn);
-  DruxRun print({"format", "d2/b.cmake"}, dir.path);
-  Finished printed = print.wait();
-  EXPECT_EQ(printed.status, 0);
-  EXPECT_EQ(printed.err, "warning: d2/b.cmake: " + saved_message);
+    std::vector<std::pair<std::string, std::string>> names = {{file, copy + saved_message}};
+    if (!c.moved)
+      names.emplace_back("d2/b.cmake", (fs::canonical(dir / home) / "a.cmake.drux-saved").string() + saved_message);
+    for (const auto& [name, message] : names) {
+      DruxRun write({"format", "-i", name}, dir.path);
+      Finished written = write.wait();
+      EXPECT_EQ(written.status, 1);
+      EXPECT_EQ(written.err, "Failed to write " + name + ": " + message);
+      EXPECT_EQ(read_file(dir / name), torn);
+      DruxRun print({"format", name}, dir.path);
+      Finished printed = print.wait();
+      EXPECT_EQ(printed.status, 0);
+      EXPECT_EQ(printed.err, "warning: " + name + ": " + message);
+    }
 
-  // Restored as the README says (written over where it stands, so its links stay),
-  // the copy deleted, then written.
-  write_file(dir / "d2/b.cmake", read_file(dir / "d1/a.cmake.drux-saved"));
-  fs::remove(dir / "d1/a.cmake.drux-saved");
-  DruxRun again({"format", "-i", "d2/b.cmake"}, dir.path);
-  Finished rewritten = again.wait();
-  EXPECT_EQ(rewritten.status, 0) << rewritten.err;
-  EXPECT_EQ(read_file(dir / "d1/a.cmake"), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
-  EXPECT_LT(::getxattr((dir / "d1/a.cmake").c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
-  EXPECT_EQ(temporary_files(dir / "d1"), std::vector<std::string>{});
-  EXPECT_EQ(temporary_files(dir / "d2"), std::vector<std::string>{});
+    // Restored as the README says (written over where it stands, so its links
+    // stay), the copy deleted, then written.
+    write_file(dir / "d2/b.cmake", read_file(dir / copy));
+    fs::remove(dir / copy);
+    DruxRun again({"format", "-i", "d2/b.cmake"}, dir.path);
+    Finished rewritten = again.wait();
+    EXPECT_EQ(rewritten.status, 0) << rewritten.err;
+    EXPECT_EQ(read_file(dir / file), "set(A a)\nset(B b)\nset(C c)\nfoo(a b)\n");
+    EXPECT_LT(::getxattr((dir / file).c_str(), "user.drux.saved", nullptr, 0), 0) << "the mark stayed";
+    EXPECT_EQ(temporary_files(dir / home), std::vector<std::string>{});
+    EXPECT_EQ(temporary_files(dir / "d2"), std::vector<std::string>{});
+  }
+}
+
+// Where the file system keeps no user attributes (ramfs), no mark is made, and the
+// copy beside the name that was written is drux's own when it is a regular file
+// with one link of the file's owner or of the user running drux: a root run gives
+// its copy to the file's owner, and a run that may not keeps it as its own. Either
+// way the next write is refused, and a read warns.
+TEST(SavedCopy, WithoutMarksTheCopyBesideTheFileIsFound) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a ramfs and acting as another user need root";
+  struct Case {
+    const char* name;
+    bool run_as_nobody;
+  };
+  const Case cases[] = {{"a file of another user, written by root", false},
+                        {"a file of root, written by another user", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ScratchDir bin;
+    if (::mount("ramfs", dir.path.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount a ramfs here";
+    dir.mounted = true;
+    ASSERT_FALSE(user_attributes_kept(dir.path));
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    const std::string old_text = "set(A     a)\nset(B     b)\nset(C     c)\nfoo(a    b)\n";
+    write_file(dir / "a.cmake", old_text);
+    // nobody's file, hard-linked; or root's file that anyone may write, which a run
+    // of nobody cannot give back its owner by a new file.
+    if (c.run_as_nobody) {
+      ASSERT_EQ(::chmod((dir / "a.cmake").c_str(), 0666), 0);
+    } else {
+      ASSERT_EQ(::chown((dir / "a.cmake").c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+    }
+    DruxRun::Options as{.as_nobody = c.run_as_nobody, .binary = copy_binary_for_nobody(DRUX_BINARY, bin.path)};
+
+    auto killed = run_injected(*strace, "ftruncate:signal=KILL:when=1", {"format", "-i", "a.cmake"}, dir.path,
+                               "/dev/null", {}, as);
+    killed->wait();
+    ASSERT_EQ(read_file(dir / "a.cmake.drux-saved"), old_text);
+    EXPECT_EQ(status_of(dir / "a.cmake.drux-saved").st_uid, kNobody);
+    const std::string torn = read_file(dir / "a.cmake");
+    ASSERT_NE(torn, old_text);
+    const std::string message =
+        "a.cmake.drux-saved holds its old text from a run that was cut off; restore or "
+        "delete it\n";
+
+    DruxRun write({"format", "-i", "a.cmake"}, dir.path, as);
+    Finished written = write.wait();
+    EXPECT_EQ(written.status, 1);
+    EXPECT_EQ(written.err, "Failed to write a.cmake: " + message);
+    EXPECT_EQ(read_file(dir / "a.cmake"), torn);
+    DruxRun print({"format", "a.cmake"}, dir.path, as);
+    Finished printed = print.wait();
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "warning: a.cmake: " + message);
+  }
 }
 
 // A `{name}.drux-saved` that drux did not make for the file (anyone may put one
@@ -660,6 +795,42 @@ TEST(SavedCopy, OneThatDruxDidNotMakeIsNotTakenForItsOwn) {
     }
     EXPECT_EQ(read_file(dir / "sub/mine.cmake.drux-saved"), "planted\n");
     EXPECT_EQ(temporary_files(dir / "sub"), std::vector<std::string>{"mine.cmake.drux-saved"});
+  }
+}
+
+// Anyone who may write a file may write its mark too. A mark names the file's
+// saved copy only where that copy stands beside a name of this very file: a mark
+// that names another file, or the copy of another file, is never taken for the
+// file's own, and the file is written.
+TEST(SavedCopy, AMarkNamesOnlyACopyBesideTheFile) {
+  ScratchDir dir;
+  if (!user_attributes_kept(dir.path)) GTEST_SKIP() << "no user extended attributes in " << dir.path;
+  for (const char* named : {"victim", "other.cmake.drux-saved"}) {
+    SCOPED_TRACE(std::string("the mark names ") + named);
+    fs::remove_all(dir / "sub");
+    fs::create_directory(dir / "sub");
+    const fs::path file = dir / "sub/shared.cmake";
+    write_file(file, "set(A   b)\n");
+    ASSERT_EQ(::link(file.c_str(), (dir / "sub/twin.cmake").c_str()), 0);
+    write_file(dir / "sub/victim", "secret\n");
+    write_file(dir / "sub/other.cmake", "set(O o)\n");
+    write_file(dir / "sub/other.cmake.drux-saved", "set(O   o)\n");
+    struct stat target = status_of(dir / "sub" / named);
+    std::string mark = std::to_string(target.st_dev) + ":" + std::to_string(target.st_ino) + " " +
+                       fs::canonical(dir / "sub" / named).string();
+    ASSERT_EQ(::setxattr(file.c_str(), "user.drux.saved", mark.data(), mark.size(), 0), 0);
+
+    DruxRun print({"format", "sub/shared.cmake"}, dir.path);
+    Finished printed = print.wait();
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.err, "");
+    DruxRun write({"format", "-i", "sub/shared.cmake"}, dir.path);
+    Finished written = write.wait();
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err, "");
+    EXPECT_EQ(read_file(file), "set(A b)\n");
+    EXPECT_EQ(read_file(dir / "sub/victim"), "secret\n");
+    EXPECT_EQ(read_file(dir / "sub/other.cmake.drux-saved"), "set(O   o)\n");
   }
 }
 
@@ -794,6 +965,28 @@ TEST(AppendOnlyDirectory, EachFileLeftBehindIsNamed) {
   const std::string first = "a.cmake: could not remove " + left[0] + not_permitted;
   const std::string second = "a.cmake: could not remove " + left[1] + not_permitted;
   EXPECT_TRUE(result.err == failed + first + second || result.err == failed + second + first) << result.err;
+}
+
+// On a file system that cannot refuse to replace by a rename, the saved copy takes
+// its name as a second link, and then its temporary name goes. A temporary name
+// that cannot be removed then is named, and the run ends with status 1.
+TEST(NoReplaceRename, ATemporaryNameThatStaysIsNamed) {
+  auto strace = strace_program();
+  if (!strace) GTEST_SKIP() << "no strace here";
+  ScratchDir dir;
+  write_file(dir / "a.cmake", "set(A   b)\n");
+  ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
+
+  auto run = run_injected(*strace, "renameat2:error=EINVAL:when=1 unlinkat:error=EPERM:when=1",
+                          {"format", "-i", "a.cmake"}, dir.path);
+  Finished result = run->wait();
+  std::vector<std::string> left = temporary_files(dir.path);
+
+  EXPECT_EQ(result.status, 1);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".drux-")) << left[0];
+  EXPECT_EQ(result.err, "a.cmake: could not remove " + left[0] + ": Operation not permitted (os error 1)\n");
+  EXPECT_EQ(read_file(dir / "a.cmake"), "set(A b)\n");
 }
 
 // A file in a directory whose path is near PATH_MAX: the temporary file beside it

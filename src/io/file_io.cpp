@@ -156,7 +156,8 @@ std::string describe(const IoError& error) {
     case IoError::Kind::system: break;
     case IoError::Kind::invalid_utf8: return "stream did not contain valid UTF-8";
     case IoError::Kind::not_regular_file: return "not a regular file";
-    case IoError::Kind::changed: return "changed since it was read";
+    case IoError::Kind::changed:
+      return "changed since it was read" + (error.saved.empty() ? "" : "; its old text is kept in " + error.saved);
     case IoError::Kind::directory:
       return "cannot create a file in " + (error.directory == "." ? "the current directory" : error.directory) + ": " +
              describe_system_error(error.error_number);

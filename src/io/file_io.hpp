@@ -206,10 +206,13 @@ struct RewriteOutcome {
 /// stood), checked under an exclusive lock right before it is replaced; otherwise
 /// it is left alone and the result is `changed`. The bytes are read back through
 /// the descriptor that is replaced or written: on a file system that keeps times
-/// in whole seconds, an edit of the same size within the second shows only there. When another process holds a lock on
-/// it and the run has no time left of `kLockWaitBudget` to wait, it is left alone and the result is `locked`. A file
-/// that its user may not write fails with that error, as writing into it would; a file that is not regular fails with
-/// `not_regular_file`; a file beside which `{file}.drux-saved` stands fails with `saved_copy_exists`.
+/// in whole seconds, an edit of the same size within the second shows only there.
+/// When another process holds a lock on it and the run has no time left of
+/// `kLockWaitBudget` to wait, it is left alone and the result is `locked`. A file
+/// that its user may not write fails with that error, as writing into it would; a
+/// file that is not regular fails with `not_regular_file`; a file whose saved copy
+/// stands (drux's own, made for this file by a write where it stands that was cut
+/// off, and found from any of its names) fails with `saved_copy_exists`.
 ///
 /// The new text goes to a temporary file `.drux-XXXXXX` in the same directory,
 /// flushed to disk and then renamed over the old file, so any failure leaves the
@@ -225,14 +228,21 @@ struct RewriteOutcome {
 ///     `user.drux.saved`, where the file system keeps such attributes), and only
 ///     then is the copy renamed to `{file}.drux-saved` beside it (a directory that
 ///     cannot take that name fails with `directory`);
-///  2. the room for the new text is reserved;
-///  3. the file is checked once more (identity, times and bytes, as they were
-///     after the reservation), and only then is its first byte written.
-/// Until step 3 writes, every failure leaves the file byte for byte as it was, with
-/// its old size and without the room reserved. The saved copy, then the mark, are
-/// removed once the new text is on disk; a failure after the first byte changed keeps it and names
-/// it in `saved`, and a kill or a power loss leaves it there. Set-id bits and file
-/// capabilities that the write cleared are set again where its user may set them.
+///  2. the file is checked in full (identity and times as the mark left them, its
+///     old size, and its bytes);
+///  3. where the new text is longer, the room for it is reserved (without
+///     `fallocate`, by writing its tail past the old end, once the file is still
+///     of its old size), and the file is checked once more (identity, times and
+///     bytes, as they were after the reservation);
+///  4. only then is its first byte written.
+/// Until step 4, every failure leaves the file byte for byte as it was, with
+/// its old size and without the room reserved; only where another process made it
+/// longer after step 3 wrote past its old end is that tail left in it, and the
+/// saved copy then kept and named in `saved`. The saved copy, then the mark, are
+/// removed once the new text is on disk; a failure after the first byte changed
+/// keeps it and names it in `saved`, and a kill or a power loss leaves it there.
+/// Set-id bits and file capabilities that the write cleared are set again where
+/// its user may set them.
 ///
 /// Returns the identity of the file as written, or why it was not, with every
 /// temporary file that could not be removed.

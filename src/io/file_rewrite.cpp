@@ -318,13 +318,4 @@ RewriteOutcome rewrite_file(const std::string& path, const FileIdentity& read_as
   return std::move(batch.commit().front());
 }
 
-std::optional<std::string> saved_copy_beside(const std::string& path) {
-  auto target = follow_links(path);
-  if (!target) return std::nullopt;
-  std::string saved = target->path + std::string(kSavedCopySuffix);
-  struct stat info {};
-  if (::lstat(saved.c_str(), &info) != 0) return std::nullopt;
-  return saved;
-}
-
 }  // namespace drux

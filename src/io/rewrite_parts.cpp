@@ -33,7 +33,10 @@ TemporarySlot g_temporary_slots[kRewriteBatchFiles];
 /// Renames `from` to `to`, both in `directory`; returns 0 or the errno of the
 /// failure. Unless `replace`, a file that stands at `to` already fails it with
 /// EEXIST, checked by the rename itself, so that nothing made meanwhile is lost.
-int rename_in(const Directory& directory, const char* from, const char* to, bool replace) {
+/// Where the old name has to be removed on its own and cannot be, it is recorded
+/// in `left_behind`.
+int rename_in(const Directory& directory, const char* from, const char* to, bool replace,
+              std::vector<LeftBehind>& left_behind) {
   int fd = directory.fd();
   if (replace) return ::renameat(fd, from, fd, to) == 0 ? 0 : errno;
   if (::renameat2(fd, from, fd, to, RENAME_NOREPLACE) == 0) return 0;
@@ -41,7 +44,8 @@ int rename_in(const Directory& directory, const char* from, const char* to, bool
   // A file system that cannot refuse to replace by a rename: a second name, which
   // cannot replace anything, then the first goes.
   if (::linkat(fd, from, fd, to, 0) != 0) return errno;
-  ::unlinkat(fd, from, 0);
+  if (::unlinkat(fd, from, 0) != 0 && errno != ENOENT)
+    left_behind.push_back(LeftBehind{directory.path_of(from), errno});
   return 0;
 }
 
@@ -130,7 +134,7 @@ TemporaryFile::~TemporaryFile() {
 
 int TemporaryFile::rename_to(const std::string& target, bool replace) {
   HoldSignals hold;
-  if (int error = rename_in(*directory_, name_, target.c_str(), replace); error != 0) return error;
+  if (int error = rename_in(*directory_, name_, target.c_str(), replace, left_behind_); error != 0) return error;
   gone_ = true;
   if (slot_ != nullptr) slot_->set = 0;
   return 0;

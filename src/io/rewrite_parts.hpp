@@ -113,7 +113,10 @@ class TemporaryFile {
   int fd() const { return fd_; }
 
   /// Renames the file to `target` in its directory; returns 0 or the errno of the
-  /// failed rename. Unless `replace`, a file at `target` fails it with EEXIST.
+  /// failed rename. Unless `replace`, a file at `target` fails it with EEXIST; on
+  /// a file system that cannot refuse that by a rename, the file takes the new
+  /// name as a second link, and an old name that cannot be removed then is
+  /// recorded in `left_behind`.
   int rename_to(const std::string& target, bool replace);
 
  private:

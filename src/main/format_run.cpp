@@ -34,7 +34,7 @@ bool report_file(const std::string& path, const std::string& warnings, const std
   if (written == nullptr) return ok;
   if (!written->written) {
     const IoError& error = written->written.error();
-    write_out(stderr, error.kind == IoError::Kind::changed ? messages::changed_while_formatting(path)
+    write_out(stderr, error.kind == IoError::Kind::changed ? messages::changed_while_formatting(path, error.saved)
                                                            : messages::rewrite_failure(path, error));
     ok = false;
   }

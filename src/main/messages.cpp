@@ -55,8 +55,9 @@ std::string discovered_not_regular(std::string_view path, std::uint32_t file_typ
                      what);
 }
 
-std::string changed_while_formatting(std::string_view path) {
-  return fmt::format("{}: changed while being formatted\n", path);
+std::string changed_while_formatting(std::string_view path, std::string_view saved) {
+  if (saved.empty()) return fmt::format("{}: changed while being formatted\n", path);
+  return fmt::format("{}: changed while being formatted; its old text is kept in {}\n", path, saved);
 }
 
 std::string unclosed_command(std::string_view path, std::uint64_t line) {

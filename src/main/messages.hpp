@@ -38,8 +38,9 @@ std::string discovered_name_not_utf8(std::string_view path);
 /// directory" by `file_type` (the `S_IFMT` bits), else "something else".
 std::string discovered_not_regular(std::string_view path, std::uint32_t file_type);
 /// "{path}: changed while being formatted", for a file that was written or replaced
-/// after it was read, and is therefore left alone.
-std::string changed_while_formatting(std::string_view path);
+/// after it was read, and is therefore left alone; with "; its old text is kept in
+/// {saved}" when its saved copy stays beside it.
+std::string changed_while_formatting(std::string_view path, std::string_view saved);
 /// "Failed to format {path}: the command on line {line} is not closed", for a FILE
 /// whose last command the end of its text leaves open; it is not formatted.
 std::string unclosed_command(std::string_view path, std::uint64_t line);
