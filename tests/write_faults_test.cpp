@@ -167,6 +167,14 @@ void fill_leaving(const fs::path& dir, std::uint64_t leave) {
   if (free > leave) write_file(dir / "filler", std::string(free - leave, 'x'));
 }
 
+/// Sleeps until just after the next second of the system clock begins, so that what
+/// follows soon after happens within one second. (The file system's clock may lag
+/// the system's by a tick.)
+void sleep_into_next_second() {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::this_thread::sleep_for(std::chrono::seconds(1) - now % std::chrono::seconds(1) + std::chrono::milliseconds(20));
+}
+
 /// Mounts a fresh file system of `kib` KiB made by `mkfs` (a command that takes the
 /// image last) on `dir`. Empty when it is mounted, else why it could not be.
 std::string mount_image(ScratchDir& dir, const ScratchDir& images, int kib, const std::string& mkfs) {
@@ -383,10 +391,7 @@ TEST(WholeSecondTimes, AnEditOfTheSameSizeWithinTheSecondIsKept) {
       fs::remove(dir / "a.cmake");
       fs::remove(dir / "b.cmake");
       // Just after a second begins, so that the edit lands in the same second.
-      auto now = std::chrono::system_clock::now().time_since_epoch();
-      // (The file system's clock may lag the system's by a tick.)
-      std::this_thread::sleep_for(std::chrono::seconds(1) - now % std::chrono::seconds(1) +
-                                  std::chrono::milliseconds(20));
+      sleep_into_next_second();
       write_file(dir / "a.cmake", old_text);
       if (linked) {
         ASSERT_EQ(::link((dir / "a.cmake").c_str(), (dir / "b.cmake").c_str()), 0);
@@ -433,9 +438,7 @@ TEST(WholeSecondTimes, AFileReadInPartIsNotWritten) {
     ASSERT_LT(attempt, 10) << "the writer never finished in the second of the file's last write";
     fs::remove(dir / "a.cmake");
     fs::remove(logs / "trace");
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::this_thread::sleep_for(std::chrono::seconds(1) - now % std::chrono::seconds(1) +
-                                std::chrono::milliseconds(20));
+    sleep_into_next_second();
     write_file(dir / "a.cmake", head + rest);
     struct stat written = status_of(dir / "a.cmake");
     // The look for a saved copy comes right before the read.
